@@ -208,8 +208,7 @@ bool TWFileSystemPath::isUnchangedSinceSeen() const {
     if (!seen_)
         return false;
     auto now = TWStatSnapshot::of(location());
-    return now && now->identity == seen_->identity && now->size == seen_->size &&
-           now->modified == seen_->modified && now->mode == seen_->mode;
+    return now && now->version() == seen_->version() && now->mode == seen_->mode;
 }
 
 bool TWFileSystemPath::movedToTrash(TWTrash& trash) {

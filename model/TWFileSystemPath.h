@@ -62,8 +62,8 @@ public:
 
     // What the search saw when it made the node; empty for an item that was missing.
     const std::optional<TWStatSnapshot>& seenStat() const { return seen_; }
-    // Whether the item at the path is still the one the search saw: same device, inode, size
-    // and modification time.
+    // Whether the item at the path is still the version the search saw (TWFileVersion) and of
+    // the same type and mode.
     bool isUnchangedSinceSeen() const;
 
     // Trash methods.

@@ -46,3 +46,13 @@ TWFileDescriptor openRegularFileForReading(TWItemLocation item, int extraFlags, 
         *info = opened;
     return fd;
 }
+
+TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion& expected) {
+    TWFileDescriptor fd = openRegularFileForReading(item, O_NOATIME);
+    if (!fd)
+        return fd;
+    auto now = TWStatSnapshot::ofDescriptor(fd.get());
+    if (!now || now->version() != expected)
+        return {};
+    return fd;
+}

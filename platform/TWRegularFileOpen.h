@@ -2,6 +2,7 @@
 
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWItemLocation.h"
+#include "platform/TWStatSnapshot.h"
 
 #include <sys/stat.h>
 
@@ -14,3 +15,7 @@
 // file.
 TWFileDescriptor openRegularFileForReading(TWItemLocation item, int extraFlags = 0,
                                            struct stat* info = nullptr);
+
+// The same, and only when the file is exactly `expected` (TWFileVersion): an item replaced,
+// resized, written to or touched since is not opened. O_NOATIME where the kernel allows it.
+TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion& expected);

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr unsigned kWantedFields = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
-                                   STATX_SIZE | STATX_MTIME | STATX_BTIME;
+                                   STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 
 TWStatSnapshot snapshotOf(const struct statx& sx) {
     TWStatSnapshot snapshot;
@@ -19,6 +19,9 @@ TWStatSnapshot snapshotOf(const struct statx& sx) {
     snapshot.owner = sx.stx_uid;
     snapshot.group = sx.stx_gid;
     snapshot.modified = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    snapshot.changed = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    snapshot.isMountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                           (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     if (sx.stx_mask & STATX_BTIME)
         snapshot.created = TWTimestamp{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
     return snapshot;

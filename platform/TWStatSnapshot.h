@@ -29,6 +29,18 @@ struct TWTimestamp {
     auto operator<=>(const TWTimestamp&) const = default;
 };
 
+// Which version of an item a search saw: the item (device, inode), its size, and its
+// modification and status-change times to the nanosecond. Writing to a file, even with its
+// modification time put back afterwards, moves its change time, so an item whose version is
+// what the search saw holds the bytes the search compared.
+struct TWFileVersion {
+    TWFileIdentity identity;
+    std::uint64_t size = 0;
+    TWTimestamp modified;
+    TWTimestamp changed;
+    bool operator==(const TWFileVersion&) const = default;
+};
+
 // The attributes of one item, from one statx call that does not follow a final link.
 struct TWStatSnapshot {
     std::uint32_t mode = 0;
@@ -38,11 +50,14 @@ struct TWStatSnapshot {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     TWTimestamp modified;
+    TWTimestamp changed;
     std::optional<TWTimestamp> created; // the birth time, where the file system reports one
+    bool isMountRoot = false; // something is mounted on this item (a bind-mounted file too)
 
     bool isDirectory() const;
     bool isSymbolicLink() const;
     bool isRegularFile() const;
+    TWFileVersion version() const { return {identity, size, modified, changed}; }
 
     // Nothing when the item is gone or cannot be examined.
     static std::optional<TWStatSnapshot> of(TWItemLocation item);

@@ -1,0 +1,69 @@
+#include "platform/TWFileComparison.h"
+
+#include "platform/TWRegularFileOpen.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kPieceSize = 1 << 20;
+
+// Reads exactly `length` bytes from `offset`, unless the file ends or fails first.
+bool readFully(int fd, std::uint8_t* buffer, std::size_t length, std::uint64_t offset) {
+    while (length > 0) {
+        ssize_t got = retryOnInterrupt(
+            [&] { return ::pread(fd, buffer, length, static_cast<off_t>(offset)); });
+        if (got <= 0)
+            return false;
+        buffer += got;
+        length -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool isStill(int fd, const TWFileVersion& version) {
+    auto now = TWStatSnapshot::ofDescriptor(fd);
+    return now && now->isRegularFile() && now->version() == version;
+}
+
+} // namespace
+
+TWFileComparison compareFileBytes(TWItemLocation first, const TWFileVersion& firstVersion,
+                                  TWItemLocation second, const TWFileVersion& secondVersion,
+                                  const std::function<bool(std::uint64_t)>& keepGoing) {
+    TWFileDescriptor a = openRegularFileVersion(first, firstVersion);
+    TWFileDescriptor b = openRegularFileVersion(second, secondVersion);
+    if (!a || !b)
+        return TWFileComparison::changed;
+    if (firstVersion.size != secondVersion.size)
+        return TWFileComparison::different;
+
+    auto buffer = std::make_unique<std::uint8_t[]>(2 * kPieceSize);
+    std::uint8_t* pieceA = buffer.get();
+    std::uint8_t* pieceB = buffer.get() + kPieceSize;
+    const std::uint64_t size = firstVersion.size;
+    for (std::uint64_t offset = 0; offset < size;) {
+        if (keepGoing && !keepGoing(offset))
+            return TWFileComparison::cancelled;
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
+        if (!readFully(a.get(), pieceA, length, offset) || !readFully(b.get(), pieceB, length, offset))
+            return isStill(a.get(), firstVersion) && isStill(b.get(), secondVersion)
+                       ? TWFileComparison::unreadable
+                       : TWFileComparison::changed;
+        if (std::memcmp(pieceA, pieceB, length) != 0)
+            return isStill(a.get(), firstVersion) && isStill(b.get(), secondVersion)
+                       ? TWFileComparison::different
+                       : TWFileComparison::changed;
+        offset += length;
+    }
+    // A file written to while it was read is no longer the version that was compared.
+    if (!isStill(a.get(), firstVersion) || !isStill(b.get(), secondVersion))
+        return TWFileComparison::changed;
+    return TWFileComparison::same;
+}

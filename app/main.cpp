@@ -1,5 +1,6 @@
 #include "app/TWResultsLauncher.h"
 #include "cli/TWCommandLine.h"
+#include "platform/TWHomeFolder.h"
 #include "platform/TWTrash.h"
 #include "results/TWKindIconProvider.h"
 #include "results/TWQtMainThread.h"
@@ -12,15 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    return home && *home == '/' ? std::string(home) : QDir::homePath().toStdString();
-}
-
-} // namespace
 
 // twinfind-gui [FOLDER...] opens the main window, with the folders as start paths.
 // twinfind-gui [criteria and filters] [FOLDER...] opens a results window for that search at

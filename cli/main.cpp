@@ -2,6 +2,7 @@
 #include "cli/TWConsoleHost.h"
 #include "cli/TWResultPrinter.h"
 #include "engine/TWSearchController.h"
+#include "platform/TWHomeFolder.h"
 
 #include <unistd.h>
 
@@ -12,16 +13,14 @@
 
 namespace {
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/";
-}
-
-// An unreadable or missing start folder is worth a warning; the search goes on without it.
-void warnAboutStartPath(const std::string& path) {
-    if (::access(path.c_str(), R_OK) != 0)
-        std::fprintf(stderr, "twinfind: warning: cannot read '%s': %s\n", path.c_str(),
-                     std::strerror(errno));
+// A start path that yields nothing is worth a warning; the search goes on without it.
+void warnAboutStartPath(const TWStartPathProblem& problem) {
+    if (problem.kind == TWStartPathProblem::Kind::empty)
+        std::fputs("twinfind: warning: an empty start path names no folder; it is left out\n",
+                   stderr);
+    else
+        std::fprintf(stderr, "twinfind: warning: cannot read '%s': %s\n", problem.path.c_str(),
+                     std::strerror(problem.error));
 }
 
 } // namespace
@@ -42,16 +41,22 @@ int main(int argc, char** argv) {
         std::puts("twinfind " TWINFIND_VERSION);
         return 0;
     }
-    if (options.startPaths.empty())
-        options.startPaths.push_back(homeFolder());
-    for (const std::string& path : options.startPaths)
-        warnAboutStartPath(path);
+    if (options.startPaths.empty()) {
+        std::string home = homeFolder();
+        if (home.empty()) {
+            std::fputs("twinfind: no folder given, and no home folder to search instead\n", stderr);
+            return 2;
+        }
+        options.startPaths.push_back(std::move(home));
+    }
 
     TWConsoleMainThread mainThread;
     TWConsoleSearchWindow window(stderr, ::isatty(STDERR_FILENO) == 1);
     auto controller = TWSearchController::searchControllerWithStartPaths(options.startPaths,
                                                                          options.params, mainThread);
     controller->setWindow(&window);
+    for (const TWStartPathProblem& problem : controller->startPathProblems())
+        warnAboutStartPath(problem);
     TWContentsPassOptions reading;
     reading.readers = options.readers;
     if (options.readOrder)

@@ -7,81 +7,13 @@
 #include "platform/TWMacMetadata.h"
 #include "platform/TWPackageRule.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <thread>
 
 namespace {
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* user = ::getpwuid(::getuid()))
-        return user->pw_dir;
-    return "/";
-}
-
-std::string expandTilde(const std::string& path) {
-    if (path.empty() || path[0] != '~')
-        return path;
-    std::size_t slash = path.find('/');
-    std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
-    std::string home;
-    if (user.empty()) {
-        home = homeFolder();
-    } else if (const passwd* entry = ::getpwnam(user.c_str())) {
-        home = entry->pw_dir;
-    } else {
-        return path;
-    }
-    return slash == std::string::npos ? home : home + path.substr(slash);
-}
-
-std::string currentFolder() {
-    std::string buffer(PATH_MAX, '\0');
-    if (!::getcwd(buffer.data(), buffer.size()))
-        return "/";
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
-// Removes ".", "..", empty components and a trailing separator, without touching the disk.
-std::string standardizePath(const std::string& given) {
-    std::string path = expandTilde(given);
-    if (path.empty() || path[0] != '/')
-        path = currentFolder() + "/" + path;
-    std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string component = path.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty())
-                components.pop_back();
-        } else if (!component.empty() && component != ".") {
-            components.push_back(std::move(component));
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& component : components)
-        result += "/" + component;
-    return result.empty() ? "/" : result;
-}
-
-bool liesInside(const std::string& path, const std::string& folder) {
-    if (folder == "/")
-        return path != "/"; // "/" given twice is one start path, not two that drop each other
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
 
 bool isInList(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -129,40 +61,12 @@ TWSearchController::TWSearchController(TWMainThread& mainThread)
 
 TWSearchController::~TWSearchController() = default;
 
-std::vector<std::string>
-TWSearchController::standardizedStartPaths(const std::vector<std::string>& paths) {
-    std::vector<std::string> standardized;
-    for (const std::string& given : paths) {
-        std::string path = standardizePath(given);
-        struct stat linkInfo, targetInfo;
-        if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) &&
-            ::stat(path.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode)) {
-            if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-                path = resolved;
-                std::free(resolved);
-            }
-        }
-        standardized.push_back(std::move(path));
-    }
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < standardized.size(); ++i) {
-        bool covered = false;
-        for (std::size_t j = 0; j < standardized.size() && !covered; ++j) {
-            if (i == j)
-                continue;
-            covered = liesInside(standardized[i], standardized[j]) ||
-                      (standardized[i] == standardized[j] && j < i);
-        }
-        if (!covered)
-            kept.push_back(standardized[i]);
-    }
-    return kept;
-}
-
 void TWSearchController::setStartPaths(const std::vector<std::string>& paths) {
     startPaths_.clear();
-    for (std::string& path : standardizedStartPaths(paths))
+    TWStartPaths standardized = standardizeStartPaths(paths);
+    for (std::string& path : standardized.paths)
         startPaths_.push_back(TWFileSystemPath::initWithAbsolutePath(std::move(path)));
+    startPathProblems_ = std::move(standardized.problems);
 }
 
 void TWSearchController::setSearchParams(const TWSearchParams& params) {
@@ -186,6 +90,7 @@ void TWSearchController::startSearch() {
     if (running_)
         return; // the button is disabled until the last run has ended; nothing starts twice
     running_ = true;
+    stopRequested_ = false;
     setFinishedSearch(false);
     sweeper_.clear();
     setStatusFieldText({TWStatusFormat::kSearching, {}});
@@ -202,6 +107,7 @@ void TWSearchController::startStopButtonAction() {
         return;
     }
     setFinishedSearch(true);
+    stopRequested_ = true;
     if (window_)
         window_->setStartStopButtonEnabled(false);
 }
@@ -469,7 +375,7 @@ std::uint64_t TWSearchController::size() const {
 std::string TWSearchController::sizeString() const { return stringForFileSize(size()); }
 
 TWStatusText TWSearchController::summaryStatus() const {
-    return {TWStatusFormat::kFoundSummary,
+    return {stopRequested_ ? TWStatusFormat::kStoppedSummary : TWStatusFormat::kFoundSummary,
             {static_cast<std::int64_t>(itemCount()), static_cast<std::int64_t>(groupCount()),
              sizeString()}};
 }

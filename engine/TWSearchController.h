@@ -4,6 +4,7 @@
 #include "engine/TWParamValue.h"
 #include "engine/TWSearchHost.h"
 #include "engine/TWSearchSettings.h"
+#include "engine/TWStartPaths.h"
 #include "engine/TWStatusText.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
@@ -42,6 +43,9 @@ public:
     void setSearchParams(const TWSearchParams& params);
     const TWSearchSettings& settings() const { return settings_; }
     const std::vector<TWFileSystemPathRef>& startPaths() const { return startPaths_; }
+    // The given start paths that yield nothing (empty, missing or unreadable), as found when
+    // the start paths were set (TWStartPaths).
+    const std::vector<TWStartPathProblem>& startPathProblems() const { return startPathProblems_; }
     // Tests pace the periodic checks with a clock of their own.
     void setClock(Clock clock) { clock_ = std::move(clock); }
     // How the contents pass reads; the reader count 0 lets the pass choose.
@@ -57,6 +61,9 @@ public:
     bool finishedSearch() const;
     void setFinishedSearch(bool finished);
     bool isRunning() const { return running_; }
+    // Whether the user stopped the last run before it had finished by itself; its groups
+    // are then the ones found until the stop.
+    bool wasStopped() const { return stopRequested_; }
 
     // The groups of the last finished run, largest total first; empty before.
     const std::vector<TWDuplicateGroupRef>& allGroups() const { return allGroups_; }
@@ -65,6 +72,8 @@ public:
     std::uint32_t itemCount() const;
     std::uint64_t size() const;
     std::string sizeString() const;
+    // The closing status line: the figures of allGroups(), said to be incomplete when the
+    // run was stopped.
     TWStatusText summaryStatus() const;
 
     // The match key of a node under this search's settings; empty when it has none.
@@ -72,11 +81,6 @@ public:
     // Whether the node is to be entered (isDirectory set) or recorded.
     bool shouldProcessNode(TWFileSystemPath& node, bool& isDirectory) const;
 
-    // The start paths as a search walks them: standardised (a leading tilde expanded, made
-    // absolute, "." and ".." and repeated separators removed), a start path that is a
-    // symbolic link to a folder resolved, and a path that equals or lies inside another
-    // start path dropped, so that no file is met twice.
-    static std::vector<std::string> standardizedStartPaths(const std::vector<std::string>& paths);
 
 private:
     using KeyMapValue = std::variant<TWFileSystemPathRef, TWDuplicateGroupRef>;
@@ -107,6 +111,7 @@ private:
     TWSearchWindow* window_ = nullptr;
 
     std::vector<TWFileSystemPathRef> startPaths_;
+    std::vector<TWStartPathProblem> startPathProblems_;
     std::vector<TWDuplicateGroupRef> allGroups_;
     std::vector<TWDuplicateGroupRef> tmpDupArray_;
     TWSearchParams searchParams_;
@@ -131,6 +136,7 @@ private:
     mutable std::mutex lock_;
     bool finishedSearch_ = false;
     bool running_ = false; // main thread: a worker has been started and endSearch has not run
+    bool stopRequested_ = false; // main thread: the user stopped the current or last run
 };
 
 // Whether the item carries the alias bit in its Finder flags.

@@ -2,6 +2,7 @@
 
 #include "engine/TWStatusText.h"
 
+#include <cstdint>
 #include <functional>
 
 // The front end's main thread, as a search's worker reaches it. Lives as long as the process.
@@ -26,4 +27,10 @@ public:
     // A search ended: the progress indicator stops, the groups table shows the controller's
     // groups, the button shows the redo image and is enabled.
     virtual void searchDidEnd() = 0;
+    // The contents pass's reading so far: `bytesRead` of the `bytesToRead` it has planned,
+    // with each of the pass's status lines. The total can grow while the pass goes on.
+    virtual void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) {
+        (void)bytesRead;
+        (void)bytesToRead;
+    }
 };

@@ -32,4 +32,6 @@ inline constexpr const char* kFoundPossibleMatches = "Found %qu possible matches
 inline constexpr const char* kFindingContentMatches = "Finding exact content matches...";
 inline constexpr const char* kCheckingFile = "Finding exact content matches...checking file %ld of %ld";
 inline constexpr const char* kFoundSummary = "Found %d files in %d matching groups (%@).";
+inline constexpr const char* kStoppedSummary =
+    "Search stopped: found %d files in %d matching groups (%@) before stopping.";
 } // namespace TWStatusFormat

@@ -1,12 +1,12 @@
 #include "platform/TWTrash.h"
 
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWHomeFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h> // renameat2
 #include <string_view>
 #include <sys/stat.h>
@@ -597,18 +597,7 @@ std::string TWFreedesktopTrash::homeTrashFolder() const {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/')
         return joinPath(tidied(dataHome), "Trash");
-    std::string home;
-    if (const char* homeVariable = std::getenv("HOME"); homeVariable && homeVariable[0] == '/') {
-        home = homeVariable;
-    } else {
-        long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-        std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir && found->pw_dir[0] == '/')
-            home = found->pw_dir;
-    }
+    const std::string home = homeFolder();
     if (home.empty())
         return home;
     return joinPath(tidied(home), ".local/share/Trash");

@@ -75,7 +75,7 @@ void TWSearchViewController::startFolderAction(int tag) {
 }
 
 void TWSearchViewController::setStartPath(const std::string& path) {
-    std::string standardized = TWSearchController::standardizedStartPaths({path}).front();
+    std::string standardized = standardizeStartPath(path);
     setStartPaths({resolveAliasAtPath(standardized)});
 }
 

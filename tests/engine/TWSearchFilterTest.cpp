@@ -1,5 +1,5 @@
 // The search's decisions about single nodes: the filter that says whether a node is entered,
-// recorded or skipped, the match key, and the start list.
+// recorded or skipped, and the match key.
 #include "engine/TWSearchController.h"
 #include "engine/TWSimilarName.h"
 #include "platform/TWFinderInfo.h"
@@ -384,58 +384,6 @@ TEST_F(MatchKeyTest, ExactNamesAreCaseSensitiveAndIgnoreTheExtension) {
     EXPECT_NE(keyOf(names, "Photo.jpg"), keyOf(names, "photo.jpg"));
     TWSearchParams withExtension = {{"TWNamesMatch", "TWExact"}, {"TWExtensionMatch", ""}};
     EXPECT_NE(keyOf(withExtension, "Photo.jpg"), keyOf(withExtension, "Photo.png"));
-}
-
-// ---- Start list ----
-
-TEST_F(SearchNodeTest, StartPathsAreStandardisedResolvedAndNotNested) {
-    std::string root = tree.root();
-    tree.folder("top/a/b");
-    tree.folder("top/ab");
-    tree.folder("real/inner");
-    tree.symlink("link", "real");
-    tree.symlink("fileLink", "top/file");
-    tree.file("top/file", "x");
-    TWScopedEnvironment home("HOME", tree.path("top"));
-
-    struct StartCase {
-        const char* label;
-        std::vector<std::string> given;
-        std::vector<std::string> expected;
-    };
-    const StartCase cases[] = {
-        {"redundant parts", {root + "/top/./a//b/"}, {root + "/top/a/b"}},
-        {"dot-dot", {root + "/top/a/../ab"}, {root + "/top/ab"}},
-        {"tilde", {"~/a"}, {root + "/top/a"}},
-        {"tilde alone", {"~"}, {root + "/top"}},
-        {"inner after outer dropped", {root + "/top", root + "/top/a/b"}, {root + "/top"}},
-        {"inner before outer dropped", {root + "/top/a", root + "/top"}, {root + "/top"}},
-        {"shared prefix is no nesting", {root + "/top/a", root + "/top/ab"},
-         {root + "/top/a", root + "/top/ab"}},
-        {"repeated once kept", {root + "/top", root + "/top/", "~"}, {root + "/top"}},
-        {"link to a folder resolved", {root + "/link"}, {root + "/real"}},
-        {"link above the start path kept", {root + "/link/inner"}, {root + "/link/inner"}},
-        {"link and its target", {root + "/link", root + "/real/inner"}, {root + "/real"}},
-        {"link to a file kept", {root + "/fileLink"}, {root + "/fileLink"}},
-        {"the root twice", {"/", "/"}, {"/"}},
-        {"the root covers all", {root + "/top", "/"}, {"/"}},
-        {"missing path kept", {root + "/missing/.."}, {root}},
-        {"nothing", {}, {}},
-    };
-    for (const StartCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(TWSearchController::standardizedStartPaths(c.given), c.expected);
-    }
-}
-
-TEST_F(SearchNodeTest, RelativeStartPathIsMadeAbsolute) {
-    tree.folder("here/sub");
-    char previous[4096];
-    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(::chdir(tree.path("here").c_str()), 0);
-    auto paths = TWSearchController::standardizedStartPaths({"sub", "./sub/../sub"});
-    ASSERT_EQ(::chdir(previous), 0);
-    EXPECT_EQ(paths, std::vector<std::string>{tree.path("here/sub")});
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(LifecycleTest, StopBeforeTheFirstCheckTakesEffectAtTheFirstVisitAfter50Ti
     const std::vector<TWStatusText> expected = {
         {TWStatusFormat::kSearching, {}},
         {TWStatusFormat::kCleaningUp, {}},
-        summary(49, 1, "49 bytes"),
+        {TWStatusFormat::kStoppedSummary, {std::int64_t{49}, std::int64_t{1}, std::string("49 bytes")}},
     };
     EXPECT_EQ(search.window.statuses, expected);
     EXPECT_EQ(search.controller->itemCount(), 49u);

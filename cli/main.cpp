@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     controller->startSearch();
     mainThread.runUntil([&] { return window.hasEnded(); });
 
+    // A million paths go out in large writes rather than one per few kilobytes.
+    static char outputBuffer[1 << 20];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     printGroups(stdout, controller->allGroups(), options);
     int status = std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
     // Everything is written; letting go of every node one by one would only cost time.

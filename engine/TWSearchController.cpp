@@ -1,49 +1,13 @@
 #include "engine/TWSearchController.h"
 
+#include "engine/TWHeadPrefetch.h"
 #include "engine/TWProcessorClock.h"
-#include "engine/TWSimilarName.h"
-#include "engine/TWTextCase.h"
+#include "engine/TWSearchWalk.h"
 #include "model/TWSizeText.h"
-#include "platform/TWMacMetadata.h"
-#include "platform/TWPackageRule.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
-
-namespace {
-
-bool isInList(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// Passes a list filter: in include mode the value must be listed, in exclude mode not.
-bool passesListFilter(const std::vector<std::string>& list, bool exclude, const std::string& value) {
-    return isInList(list, value) != exclude;
-}
-
-void appendTimeComponent(std::string& key, char tag, const std::optional<TWTimestamp>& time) {
-    key.push_back(tag);
-    key.push_back('=');
-    if (time)
-        key += std::to_string(time->seconds); // whole seconds: same second, same component
-    else
-        key.push_back('-'); // no date: a marker no real date gives
-}
-
-} // namespace
-
-bool isAliasFileAtPath(const std::string& path) {
-    auto info = TWMacMetadata::readFinderInfo(TWItemLocation::forPath(path));
-    return info && info->isAlias();
-}
-
-bool isAliasFile(const TWFileSystemPath& node) {
-    auto info = TWMacMetadata::readFinderInfo(node.location(), node.companionHint());
-    return info && info->isAlias();
-}
+#include <tuple>
 
 std::shared_ptr<TWSearchController>
 TWSearchController::searchControllerWithStartPaths(const std::vector<std::string>& startPaths,
@@ -116,44 +80,138 @@ void TWSearchController::startStopButtonAction() {
 
 void TWSearchController::threadedSearchStart() {
     tmpDupArray_.clear();
-    tmpFCount_ = 0;
-    tmpGCount_ = 0;
     nextCheckTime_ = clock_() + 50;
-    stopped_ = false;
-    seenItems_.clear();
-    // A file given as a start path by way of a linked folder differs by path from the one
-    // the walk of that folder meets, and a file with one link is not among the walk's
-    // identities: the start files that will be recorded are known by identity from the
-    // outset.
-    startFiles_.clear();
-    for (const TWFileSystemPathRef& start : startPaths_) {
-        bool isDirectory = false;
-        const auto& seen = start->seenStat();
-        if (seen && !seen->isDirectory() && shouldProcessNode(*start, isDirectory))
-            startFiles_.insert(seen->identity);
+    table_ = std::make_shared<TWFileTable>();
+    sweeper_.clear();
+
+    // The walk: every eligible file recorded, keyed and filed. With contents compared, the
+    // edges of files that find a partner are read meanwhile (unless one reader was asked
+    // for: the walk's reads are then the only others).
+    std::unique_ptr<TWHeadPrefetch> prefetch;
+    if (settings_.matchContents && contentsPassOptions_.readers != 1)
+        prefetch = std::make_unique<TWHeadPrefetch>(*table_, contentsPassOptions_.singleReaderOnRotational);
+    {
+        TWSearchWalk walk(settings_, *table_, sweeper_, [this] { return isPastCheckTime(); },
+                          prefetch ? TWSearchWalk::PartnerFound(
+                                         [&prefetch](TWFileIndex file) { prefetch->offer(file); })
+                                   : TWSearchWalk::PartnerFound());
+        walk.noteStartPaths(startPaths_);
+        for (const TWFileSystemPathRef& start : startPaths_)
+            walk.doSweepingFromPath(*start);
     }
-    mounts_ = TWMountTable::read();
-
-    for (const TWFileSystemPathRef& start : startPaths_)
-        doSweepingFromPath(start);
-
     postStatus({TWStatusFormat::kCleaningUp, {}});
-    if (settings_.matchContents)
-        doContentsSweeping();
-    finishGroups();
+
+    std::vector<TWWalkGroup> walkGroups = takeWalkGroups();
+    if (settings_.matchContents) {
+        doContentsSweeping(std::move(walkGroups),
+                           prefetch ? prefetch->finish() : std::vector<TWHeadPrefetch::Result>());
+        std::vector<std::vector<TWFileIndex>> confirmed;
+        for (const TWGroupRecord& group : sweeper_.groups())
+            confirmed.push_back(TWKeyMap::membersOf(group, *table_));
+        sweeper_.clear();
+        finishGroups(confirmed);
+    } else {
+        std::vector<std::vector<TWFileIndex>> groups;
+        groups.reserve(walkGroups.size());
+        for (TWWalkGroup& group : walkGroups)
+            groups.push_back(std::move(group.files));
+        finishGroups(groups);
+    }
+    table_.reset(); // the nodes keep it as long as they need it
 
     auto self = shared_from_this();
     mainThread_.performOnMainThread([self] { self->endSearch(); }, false);
 }
 
+std::vector<TWWalkGroup> TWSearchController::takeWalkGroups() {
+    std::vector<TWWalkGroup> walkGroups;
+    walkGroups.reserve(sweeper_.groups().size());
+    std::vector<std::pair<TWFileIdentity, std::size_t>> identities;
+    for (const TWGroupRecord& group : sweeper_.groups()) {
+        TWWalkGroup walkGroup{std::string(sweeper_.keyOf(group)), TWKeyMap::membersOf(group, *table_)};
+        // A file reached by two paths that the walk could not tell apart beforehand (a file
+        // bind-mounted onto another met before its mount point) is one file: it stays once,
+        // where it was first met.
+        identities.clear();
+        for (std::size_t k = 0; k < walkGroup.files.size(); ++k)
+            identities.emplace_back(table_->identity(walkGroup.files[k]), k);
+        std::sort(identities.begin(), identities.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first.device, a.first.inode, a.second) <
+                   std::tie(b.first.device, b.first.inode, b.second);
+        });
+        std::vector<bool> repeated(walkGroup.files.size(), false);
+        for (std::size_t k = 1; k < identities.size(); ++k)
+            if (identities[k].first == identities[k - 1].first)
+                repeated[identities[k].second] = true;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < walkGroup.files.size(); ++k)
+            if (!repeated[k])
+                walkGroup.files[kept++] = walkGroup.files[k];
+        walkGroup.files.resize(kept);
+        if (walkGroup.files.size() >= 2)
+            walkGroups.push_back(std::move(walkGroup));
+    }
+    // The walk's keys are in the groups now; files that never found a partner need no key.
+    sweeper_.clear();
+    return walkGroups;
+}
+
+void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
+                                            std::vector<TWHeadPrefetch::Result> heads) {
+    // A stop that came during the walk ended the walk; only a new one ends the pass.
+    const bool stopBeforePass = finishedSearch();
+    postStatus({TWStatusFormat::kFindingContentMatches, {}});
+
+    TWContentsProgress progress;
+    // Same pace as the walk: the walk's next check time, then every 12 ticks.
+    auto checkpoint = [this, stopBeforePass, &progress] {
+        const std::uint64_t now = clock_();
+        if (!(nextCheckTime_ < now))
+            return true;
+        if (!stopBeforePass && finishedSearch())
+            return false;
+        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
+        const std::uint64_t count = progress.candidates;
+        postStatus({TWStatusFormat::kCheckingFile,
+                    {static_cast<std::int64_t>(std::min(settled + 1, count)),
+                     static_cast<std::int64_t>(count)}},
+                   progress.bytesRead.load(std::memory_order_relaxed),
+                   progress.bytesToRead.load(std::memory_order_relaxed));
+        nextCheckTime_ = now + 12;
+        return true;
+    };
+    TWContentsSweeping pass(settings_, *table_, contentsPassOptions_, progress, checkpoint);
+    for (const TWWalkGroup& group : walkGroups)
+        progress.candidates += group.files.size();
+    const bool runStages = progress.candidates == 0 || checkpoint();
+    pass.doContentsSweeping(walkGroups, heads, sweeper_, runStages);
+}
+
+void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups) {
+    // Done on the worker, so that making many nodes and sorting many groups never holds up
+    // the window.
+    auto store = TWNodeStore::make(table_);
+    tmpDupArray_.reserve(groups.size());
+    for (const auto& files : groups) {
+        auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(files.front()));
+        group->reserve(files.size());
+        for (std::size_t k = 1; k < files.size(); ++k)
+            group->addNode(store->nodeFor(files[k]));
+        group->doCleanup();
+        tmpDupArray_.push_back(std::move(group));
+    }
+    std::stable_sort(tmpDupArray_.begin(), tmpDupArray_.end(),
+                     [](const TWDuplicateGroupRef& a, const TWDuplicateGroupRef& b) {
+                         return a->sizeCompare(*b) < 0;
+                     });
+}
+
 bool TWSearchController::isPastCheckTime() {
-    std::uint64_t now = clock_();
+    const std::uint64_t now = clock_();
     if (!(nextCheckTime_ < now))
         return true;
-    if (!continueAfterPeriodicChecks()) {
-        stopped_ = true; // every later visit returns at once
+    if (!continueAfterPeriodicChecks())
         return false;
-    }
     nextCheckTime_ = now + 12;
     return true;
 }
@@ -163,176 +221,20 @@ bool TWSearchController::continueAfterPeriodicChecks() {
         return false;
     const char* format = settings_.matchContents ? TWStatusFormat::kFoundPossibleMatches
                                                  : TWStatusFormat::kFoundMatches;
-    postStatus({format, {tmpFCount_, tmpGCount_}});
+    postStatus({format, {sweeper_.groupedFileCount(), sweeper_.groupCount()}});
     return true;
 }
 
-void TWSearchController::doSweepingFromPath(const TWFileSystemPathRef& node) {
-    if (stopped_ || !isPastCheckTime())
-        return;
-    bool isDirectory = false;
-    if (!shouldProcessNode(*node, isDirectory))
-        return;
-    const auto& seen = node->seenStat();
-    if (!isDirectory) {
-        if (seen && !seenItems_.insert(seen->identity).second)
-            return; // the same file given twice
-        matchFSPath(node);
-        return;
-    }
-    if (!seen || !seenItems_.insert(seen->identity).second)
-        return;
-    TWWalkOptions options;
-    options.readHiddenLists = settings_.willIgnoreInvisibles;
-    options.seenItems = &seenItems_;
-    options.mounts = &mounts_;
-    options.prefetchAttributes = true;
-    walkFolder(node->absolutePath(), options,
-               [this](const TWWalkEntry& entry) { return visitEntry(entry); });
-}
-
-TWWalkAction TWSearchController::visitEntry(const TWWalkEntry& entry) {
-    if (stopped_ || !isPastCheckTime())
-        return TWWalkAction::stop;
-    if (!startFiles_.empty() && !entry.stat.isDirectory() &&
-        startFiles_.contains(entry.stat.identity))
-        return TWWalkAction::skip; // visited as a start path of its own
-    auto node = std::make_shared<TWFileSystemPath>(entry.folder.path(), entry.name, entry.stat);
-    node->setWalkFolder(&entry.folder);
-    bool isDirectory = false;
-    TWWalkAction action = TWWalkAction::skip;
-    if (shouldProcessNode(*node, isDirectory)) {
-        if (isDirectory) {
-            action = TWWalkAction::enter;
-        } else {
-            matchFSPath(node);
-            action = TWWalkAction::take;
-        }
-    }
-    node->setWalkFolder(nullptr); // the folder's descriptor is not the node's to keep
-    return action;
-}
-
-bool TWSearchController::shouldProcessNode(TWFileSystemPath& node, bool& isDirectory) const {
-    isDirectory = node.isDirectory();
-    if (!node.isReadable())
-        return false;
-    if (node.isDirectory() &&
-        (node.hasAbsolutePath("/Network") || node.hasAbsolutePath("/Volumes")))
-        return false;
-    if (settings_.willIgnoreInvisibles && !node.isVisible())
-        return false;
-    if (settings_.willFilterSymLinksAndAliases && (node.isLink() || isAliasFile(node)))
-        return false;
-    if (node.isDirectory()) {
-        bool asFile = settings_.willTreatPackagesAsFiles &&
-                      TWPackageRule::isFilePackage(node.location(), node.pathExtension());
-        if (!asFile) {
-            isDirectory = true;
-            return true;
-        }
-    }
-    isDirectory = false;
-    if (settings_.willFilterSizesLessThan && node.fileSize() < settings_.minimumSize)
-        return false;
-    if (settings_.willFilterSizesGreaterThan && node.fileSize() > settings_.maximumSize)
-        return false;
-    if (settings_.willFilterExtensions &&
-        !passesListFilter(settings_.extensions, settings_.excludeExtensions, node.pathExtension()))
-        return false;
-    if (settings_.willFilterTypes &&
-        !passesListFilter(settings_.hfsTypes, settings_.excludeTypes, node.fileHFSTypeCode()))
-        return false;
-    if (settings_.willFilterCreators &&
-        !passesListFilter(settings_.hfsCreators, settings_.excludeCreators,
-                          node.fileHFSCreatorCode()))
-        return false;
-    return true;
-}
-
-std::string TWSearchController::allocedKeyForPath(TWFileSystemPath& node) const {
-    const TWSearchSettings& s = settings_;
-    std::string key;
-    if (s.matchExactNames || s.matchSimilarNames) {
-        key = s.matchSimilarNames ? similarNameForName(node.fileName()) : node.fileName();
-        // File names never hold a '/', so the name cannot run into the components after it.
-        if (!key.empty())
-            key.push_back('/');
-    }
-    bool hasSize = s.matchSizes || s.matchContents;
-    std::uint64_t forkSize = 0;
-    if (hasSize) {
-        key += "s=";
-        key += std::to_string(node.fileSize());
-        if (s.matchResourceFork) {
-            forkSize = node.resourceForkSize();
-            key += "rs=";
-            key += std::to_string(forkSize);
-        }
-    }
-    const auto& seen = node.seenStat();
-    if (s.matchCreated)
-        appendTimeComponent(key, 'b', seen ? seen->created : std::nullopt);
-    if (s.matchModified)
-        appendTimeComponent(key, 'm', seen ? std::optional(seen->modified) : std::nullopt);
-    // Tagged, so that a type code alone never reads like a creator code alone. A file without
-    // the code adds nothing: with codes as the only criterion it has no key and is not
-    // recorded, rather than being grouped with every other file that has none.
-    if (s.matchHFSType) {
-        std::string code = node.fileHFSTypeCode();
-        if (!code.empty())
-            key += "t=" + code;
-    }
-    if (s.matchHFSCreator) {
-        std::string code = node.fileHFSCreatorCode();
-        if (!code.empty())
-            key += "k=" + code;
-    }
-    if (s.matchExtension)
-        key += "." + lowercaseText(node.pathExtension());
-    if (inContentsMatch_)
-        appendContentsComponents(key, node, forkSize);
-    if (s.matchSimilarNames && key.empty())
-        key = node.fileName();
-    return key;
-}
-
-void TWSearchController::matchFSPath(const TWFileSystemPathRef& node) {
-    std::string key = allocedKeyForPath(*node);
-    if (key.empty())
-        return;
-    auto [entry, isNew] = sweeper_.try_emplace(std::move(key), node);
-    if (isNew)
-        return;
-    if (auto* single = std::get_if<TWFileSystemPathRef>(&entry->second)) {
-        auto group = TWDuplicateGroup::groupWithNode(std::move(*single));
-        entry->second = group;
-        tmpDupArray_.push_back(group);
-        ++tmpFCount_;
-        ++tmpGCount_;
-        noteContentsCandidate(group->fsNodes().front());
-    }
-    std::get<TWDuplicateGroupRef>(entry->second)->addNode(node);
-    ++tmpFCount_;
-    noteContentsCandidate(node);
-}
-
-void TWSearchController::finishGroups() {
-    // Done on the worker, so that letting go of a large key map and sorting many groups
-    // never holds up the window.
-    sweeper_.clear();
-    for (const TWDuplicateGroupRef& group : tmpDupArray_)
-        group->doCleanup();
-    std::stable_sort(tmpDupArray_.begin(), tmpDupArray_.end(),
-                     [](const TWDuplicateGroupRef& a, const TWDuplicateGroupRef& b) {
-                         return a->sizeCompare(*b) < 0;
-                     });
-}
-
-void TWSearchController::postStatus(TWStatusText status) {
+void TWSearchController::postStatus(TWStatusText status, std::uint64_t bytesRead,
+                                    std::uint64_t bytesToRead) {
     auto self = shared_from_this();
     mainThread_.performOnMainThread(
-        [self, status = std::move(status)] { self->setStatusFieldText(status); }, true);
+        [self, status = std::move(status), bytesRead, bytesToRead] {
+            self->setStatusFieldText(status);
+            if (bytesToRead && self->window_)
+                self->window_->setContentsProgress(bytesRead, bytesToRead);
+        },
+        true);
 }
 
 // ---- Finishing (main thread) ----

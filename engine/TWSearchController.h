@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/TWContentsPassOptions.h"
+#include "engine/TWContentsSweeping.h"
+#include "engine/TWKeyMap.h"
 #include "engine/TWParamValue.h"
 #include "engine/TWSearchHost.h"
 #include "engine/TWSearchSettings.h"
@@ -8,26 +10,28 @@
 #include "engine/TWStatusText.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
-#include "platform/TWDirectoryWalker.h"
+#include "model/TWFileTable.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <variant>
 #include <vector>
 
 // One search: made from start paths and a parameter dictionary, run on a worker thread of its
 // own, finished on the main thread, and run again with the same settings on request.
 //
+// The run reads as its stages (threadedSearchStart): the walk records and keys every eligible
+// file (TWSearchWalk, TWKeyMap), the contents pass confirms identical bytes when contents
+// count (TWContentsSweeping), and the groups become nodes, sorted largest first. The
+// controller keeps the life of the search, the worker, the stop flag and the status lines.
+//
 // Threads: everything public runs on the main thread except what says otherwise. From
-// startSearch() until the worker posts endSearch(), the key map, the list of groups and the
-// counters belong to the worker; afterwards to the main thread. The only value both touch
-// meanwhile is the stop flag, under `lock_`. A running worker and its pending endSearch()
-// keep the controller alive, so a window may let go of it at any time.
+// startSearch() until the worker posts endSearch(), the file table, the key map, the list of
+// groups and the counters belong to the worker; afterwards to the main thread. The only value
+// both touch meanwhile is the stop flag, under `lock_`. A running worker and its pending
+// endSearch() keep the controller alive, so a window may let go of it at any time.
 class TWSearchController : public std::enable_shared_from_this<TWSearchController> {
 public:
     using Clock = std::function<std::uint64_t()>; // processor time, 100 ticks a second
@@ -76,32 +80,18 @@ public:
     // run was stopped.
     TWStatusText summaryStatus() const;
 
-    // The match key of a node under this search's settings; empty when it has none.
-    std::string allocedKeyForPath(TWFileSystemPath& node) const;
-    // Whether the node is to be entered (isDirectory set) or recorded.
-    bool shouldProcessNode(TWFileSystemPath& node, bool& isDirectory) const;
-
-
 private:
-    using KeyMapValue = std::variant<TWFileSystemPathRef, TWDuplicateGroupRef>;
-
-    // Worker side.
+    // Worker side: the stages of one run.
     void threadedSearchStart();
-    void doSweepingFromPath(const TWFileSystemPathRef& node);
-    TWWalkAction visitEntry(const TWWalkEntry& entry);
+    std::vector<TWWalkGroup> takeWalkGroups();
+    void doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
+                            std::vector<TWHeadPrefetch::Result> heads);
+    void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups);
+    // The pacing of the run: true when the periodic check is not due yet or found no stop
+    // request (and then posted the progress line).
     bool isPastCheckTime();
     bool continueAfterPeriodicChecks();
-    void matchFSPath(const TWFileSystemPathRef& node);
-    // The contents pass: re-keys every candidate with digests of its contents and regroups
-    // them (TWContentsSweeping.cpp).
-    void doContentsSweeping();
-    void appendContentsComponents(std::string& key, TWFileSystemPath& node,
-                                  std::uint64_t resourceForkSize) const;
-    // A file has just become a contents candidate: its head may be read while the walk
-    // goes on, on a thread of the pass (TWContentsSweeping.cpp).
-    void noteContentsCandidate(const TWFileSystemPathRef& node);
-    void finishGroups();
-    void postStatus(TWStatusText status);
+    void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
 
     // Main-thread side.
     void endSearch();
@@ -115,22 +105,13 @@ private:
     std::vector<TWDuplicateGroupRef> allGroups_;
     std::vector<TWDuplicateGroupRef> tmpDupArray_;
     TWSearchParams searchParams_;
-    std::unordered_map<std::string, KeyMapValue> sweeper_;
     TWSearchSettings settings_;
-    bool inContentsMatch_ = false;
     TWContentsPassOptions contentsPassOptions_;
-    // The candidate being keyed again by the contents pass, and its digests.
-    const TWFileSystemPath* contentsKeyNode_ = nullptr;
-    TWNodeDigests contentsKeyDigests_;
-    std::shared_ptr<class TWHeadPrefetch> headPrefetch_; // worker side, during the walk
 
-    std::uint64_t tmpFCount_ = 0;
-    std::uint64_t tmpGCount_ = 0;
+    // The run's, on the worker.
+    std::shared_ptr<TWFileTable> table_;
+    TWKeyMap sweeper_;
     std::uint64_t nextCheckTime_ = 0;
-    bool stopped_ = false; // the walk saw the stop flag and is unwinding
-    std::unordered_set<TWFileIdentity> seenItems_;
-    std::unordered_set<TWFileIdentity> startFiles_; // the start paths that are no folders
-    TWMountTable mounts_;
     Clock clock_;
 
     mutable std::mutex lock_;
@@ -138,7 +119,3 @@ private:
     bool running_ = false; // main thread: a worker has been started and endSearch has not run
     bool stopRequested_ = false; // main thread: the user stopped the current or last run
 };
-
-// Whether the item carries the alias bit in its Finder flags.
-bool isAliasFileAtPath(const std::string& path);
-bool isAliasFile(const TWFileSystemPath& node);

@@ -1,69 +1,74 @@
 #pragma once
 
-#include "model/TWFileSystemPath.h"
-#include "platform/TWContentsReader.h"
-
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
+#include <memory>
+#include <span>
 #include <string>
 
-// A 128-bit digest of an item's contents (XXH3-128). Two items are taken to have the same
-// contents exactly when their digests are equal.
-struct TWContentsDigest {
+// Two kinds of digest, for two different promises.
+//
+// A fast digest (XXH3-128) is cheap enough to take of every candidate's first and last bytes.
+// Unequal fast digests prove that two byte strings differ; equal ones prove nothing, since
+// pairs of different inputs with one XXH3 digest can be made on purpose. The search uses them
+// only to split candidates.
+//
+// A strong digest (SHA-256) vouches for equality: no two different inputs with one SHA-256
+// digest are known. The search uses it where comparing the bytes side by side is not
+// practical: files of at most one head's length, whose bytes it reads in one piece, packages
+// and resource forks.
+
+struct TWFastDigest {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
+    bool operator==(const TWFastDigest&) const = default;
+    auto operator<=>(const TWFastDigest&) const = default;
+};
 
-    bool operator==(const TWContentsDigest&) const = default;
-    // 32 lowercase hexadecimal digits, high half first.
+struct TWStrongDigest {
+    std::array<std::uint8_t, 32> bytes{};
+    bool operator==(const TWStrongDigest&) const = default;
+    auto operator<=>(const TWStrongDigest&) const = default;
+    // 64 lowercase hexadecimal digits.
     std::string hex() const;
 };
 
-template <> struct std::hash<TWContentsDigest> {
-    std::size_t operator()(const TWContentsDigest& d) const noexcept {
-        return static_cast<std::size_t>(d.low ^ (d.high * 0x9E3779B97F4A7C15ull));
-    }
+TWFastDigest fastDigestOf(std::span<const std::uint8_t> bytes);
+TWStrongDigest strongDigestOf(std::span<const std::uint8_t> bytes);
+// A 64-bit fast hash, for hash tables and for bucketing pieces of files.
+std::uint64_t fastHashOf(std::span<const std::uint8_t> bytes);
+
+// A fast digest fed piece by piece.
+class TWFastHasher {
+public:
+    TWFastHasher();
+    ~TWFastHasher();
+    TWFastHasher(const TWFastHasher&) = delete;
+    TWFastHasher& operator=(const TWFastHasher&) = delete;
+    void update(std::span<const std::uint8_t> bytes);
+    TWFastDigest digest() const;
+    void reset();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
-// The contents of a node as the contents pass compares them, in three steps of rising cost:
-// a digest of the first kEdgeBytes, one of the last kEdgeBytes, one of everything.
-//
-// What counts as contents depends on what the node was when the walk met it:
-// - a regular file: its bytes. Every read checks that the item is still the file the walk
-//   saw (device, inode) at the size it saw; otherwise there is no digest.
-// - a symbolic link: its target text, never the bytes of what it points to.
-// - a folder (a package taken as one file): the relative path and contents of every file and
-//   link inside, in byte order of the relative paths. A package that holds a FIFO, socket or
-//   device, or a file that cannot be read, has no digest.
-// - anything else (FIFO, socket, device): never opened, never a digest.
-// Items of different kinds never share a digest, even when their bytes agree.
-//
-// Every function reads the item at `item` (the node's location, or the same item reached
-// through an open folder) through `reader`'s buffer. Safe to call from several threads at
-// once with one reader per thread; the node is only asked what the walk saw.
-namespace TWNodeContents {
+// A strong digest fed piece by piece; reset() starts over without allocating.
+class TWStrongHasher {
+public:
+    TWStrongHasher();
+    ~TWStrongHasher();
+    TWStrongHasher(const TWStrongHasher&) = delete;
+    TWStrongHasher& operator=(const TWStrongHasher&) = delete;
+    void update(std::span<const std::uint8_t> bytes);
+    // Frames a length, so that a stream of several items cannot be read two ways.
+    void updateWithLength(std::uint64_t length);
+    TWStrongDigest digest();
+    void reset();
 
-inline constexpr std::uint64_t kEdgeBytes = 4096;
-
-enum class Kind { regularFile, symbolicLink, package, none };
-Kind kindOf(const TWFileSystemPath& node);
-
-// The digest of the first min(size, kEdgeBytes) bytes of a regular file: for a file no
-// larger than kEdgeBytes, this is its whole-contents digest. With `physicalOffset`, also
-// learns where the file starts on its device (left alone when that is not known).
-std::optional<TWContentsDigest> headDigest(const TWFileSystemPath& node, TWItemLocation item,
-                                           TWContentsReader& reader,
-                                           std::optional<std::uint64_t>* physicalOffset = nullptr);
-// The digest of the last kEdgeBytes bytes of a regular file larger than kEdgeBytes.
-std::optional<TWContentsDigest> tailDigest(const TWFileSystemPath& node, TWItemLocation item,
-                                           TWContentsReader& reader);
-// The digest of all contents, for every kind but none. `keepGoing` is asked between pieces;
-// false abandons the read (no digest).
-std::optional<TWContentsDigest> contentsDigest(const TWFileSystemPath& node, TWItemLocation item,
-                                               TWContentsReader& reader,
-                                               const std::function<bool()>& keepGoing = {});
-// The digest of the node's resource fork; nothing when it cannot be read to its end. Asks
-// the node for its location: the node must not be in use by another thread.
-std::optional<TWContentsDigest> resourceForkDigest(const TWFileSystemPath& node);
-
-} // namespace TWNodeContents
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

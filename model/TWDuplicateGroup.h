@@ -21,6 +21,7 @@ public:
     TWDuplicateGroup& operator=(const TWDuplicateGroup&) = delete;
 
     void addNode(TWFileSystemPathRef node);
+    void reserve(std::size_t count) { fsNodes_.reserve(count); }
 
     const std::vector<TWFileSystemPathRef>& fsNodes() const { return fsNodes_; }
     // Nothing when the index is not below count().

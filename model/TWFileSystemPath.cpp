@@ -1,137 +1,150 @@
 #include "model/TWFileSystemPath.h"
 
+#include "model/TWFolderOpener.h"
 #include "model/TWSizeText.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWDisplayText.h"
-#include "platform/TWFileDescriptor.h"
 #include "platform/TWFinderInfo.h"
 #include "platform/TWHiddenFileList.h"
 #include "platform/TWMacMetadata.h"
 #include "platform/TWReadAccess.h"
 #include "platform/TWTrash.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <unordered_set>
+#include <climits>
+#include <deque>
 
 namespace {
 
-std::string lastComponentOf(const std::string& path) {
+std::string lastComponentOf(std::string_view path) {
     if (path == "/")
-        return path;
+        return std::string(path);
     std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// The position of the period that starts the extension; npos when there is none. A leading
-// period makes a hidden name, not an extension.
-std::size_t extensionPeriod(const std::string& name) {
-    std::size_t period = name.rfind('.');
-    return period == 0 ? std::string::npos : period;
-}
-
-} // namespace
-
-std::shared_ptr<TWFileSystemPath> TWFileSystemPath::initWithAbsolutePath(std::string absolutePath) {
-    std::shared_ptr<TWFileSystemPath> node(new TWFileSystemPath());
-    node->name_ = lastComponentOf(absolutePath);
-    node->absolutePath_ = std::move(absolutePath);
-    node->adoptStat(TWStatSnapshot::of(TWItemLocation::forPath(node->absolutePath_)));
-    return node;
-}
-
-TWFileSystemPath::TWFileSystemPath(std::shared_ptr<const TWPathChain> parent, std::string name,
-                                   const TWStatSnapshot& stat)
-    : parent_(std::move(parent)), name_(std::move(name)) {
-    adoptStat(stat);
-}
-
-void TWFileSystemPath::adoptStat(const std::optional<TWStatSnapshot>& stat) {
-    seen_ = stat;
-    isDir_ = stat && stat->isDirectory();
-    isLink_ = stat && stat->isSymbolicLink();
-    fileSize_ = stat ? stat->size : 0;
-}
-
-const std::string& TWFileSystemPath::absolutePath() const {
-    if (absolutePath_.empty() && parent_)
-        absolutePath_ = parent_->pathOf(name_);
-    return absolutePath_;
-}
-
-bool TWFileSystemPath::hasAbsolutePath(std::string_view path) const {
-    if (!absolutePath_.empty() || !parent_)
-        return absolutePath_ == path;
-    // Compare the last component first, so that a deep node does not build its whole path.
-    if (path.size() < name_.size() || path.substr(path.size() - name_.size()) != name_)
-        return false;
-    // Nor when only the name matches: the walk asks this of every folder, and a tree of
-    // folders named like the end of `path` would build ever longer paths, one per folder.
-    // The chain is measured upwards only as far as `path` is long (each link counts its
-    // component and one separator, at most one more than it adds to the path).
-    std::size_t length = name_.size();
-    for (const TWPathChain* link = parent_.get(); link; link = link->parent().get()) {
-        length += link->component().size() + 1;
-        if (length > path.size() + 1)
-            return false;
-    }
-    return absolutePath() == path;
-}
-
-std::string TWFileSystemPath::fileName() const {
-    std::size_t period = extensionPeriod(name_);
-    return period == std::string::npos ? name_ : name_.substr(0, period);
-}
-
-std::string TWFileSystemPath::pathExtension() const {
-    std::size_t period = extensionPeriod(name_);
-    return period == std::string::npos ? std::string() : name_.substr(period + 1);
-}
-
-std::string TWFileSystemPath::parentPath() const {
-    if (parent_ && absolutePath_.empty())
-        return parent_->path();
-    const std::string& path = absolutePath();
+std::string parentOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-TWItemLocation TWFileSystemPath::location() const {
-    if (walkFolder_)
-        return walkFolder_->locationOf(name_);
-    return TWItemLocation::forPath(absolutePath());
+// The position of the period that starts the extension; npos when there is none. A leading
+// period makes a hidden name, not an extension.
+std::size_t extensionPeriod(std::string_view name) {
+    std::size_t period = name.rfind('.');
+    return period == 0 ? std::string_view::npos : period;
 }
 
-TWCompanionHint TWFileSystemPath::companionHint() const {
-    if (name_.size() >= 2 && name_[0] == '.' && name_[1] == '_')
-        return TWCompanionHint::absent; // a companion file has no companion of its own
-    return walkFolder_ ? walkFolder_->companionOf(name_) : TWCompanionHint::unknown;
+} // namespace
+
+TWItemLocation TWNodeLocation::get() const {
+    if (!path_.empty())
+        return {AT_FDCWD, path_.c_str()};
+    return {folder_.isValid() ? folder_.get() : -1, name_.c_str()};
 }
 
-bool TWFileSystemPath::isReadable() const {
-    // In a walk the attributes just read settle most cases; elsewhere ask afresh.
-    return isReadableItem(location(), walkFolder_ && seen_ ? &*seen_ : nullptr);
+std::shared_ptr<TWFileSystemPath> TWFileSystemPath::initWithAbsolutePath(std::string absolutePath) {
+    std::shared_ptr<TWFileSystemPath> node(new TWFileSystemPath());
+    node->byPath_ = std::make_unique<ByPath>();
+    node->byPath_->absolutePath = std::move(absolutePath);
+    auto stat = TWStatSnapshot::of(node->locate().get());
+    node->byPath_->seen = stat;
+    node->isDir_ = stat && stat->isDirectory();
+    node->isLink_ = stat && stat->isSymbolicLink();
+    node->fileSize_ = stat ? stat->size : 0;
+    return node;
 }
+
+TWFileSystemPath::TWFileSystemPath(const TWFileTable& table, TWFileIndex index)
+    : table_(&table), index_(index) {
+    const TWFileRecord& record = table.file(index);
+    isDir_ = record.kind == TWItemKind::package;
+    isLink_ = record.kind == TWItemKind::symbolicLink;
+    fileSize_ = table.itemSize(index);
+    haveSize_ = true;
+}
+
+TWFileSystemPath::~TWFileSystemPath() = default;
+
+std::string TWFileSystemPath::absolutePath() const {
+    return byPath_ ? byPath_->absolutePath : table_->filePath(index_);
+}
+
+bool TWFileSystemPath::hasAbsolutePath(std::string_view path) const {
+    if (byPath_)
+        return byPath_->absolutePath == path;
+    // The name and the length first, so that comparing many nodes makes few whole paths.
+    const std::string_view name = table_->fileName(index_);
+    if (!path.ends_with(name) || table_->filePathLength(index_) != path.size())
+        return false;
+    return absolutePath() == path;
+}
+
+std::string TWFileSystemPath::lastPathComponent() const {
+    return byPath_ ? lastComponentOf(byPath_->absolutePath) : std::string(table_->fileName(index_));
+}
+
+std::string TWFileSystemPath::fileName() const {
+    const std::string name = lastPathComponent();
+    std::size_t period = extensionPeriod(name);
+    return period == std::string::npos ? name : name.substr(0, period);
+}
+
+std::string TWFileSystemPath::pathExtension() const {
+    const std::string name = lastPathComponent();
+    std::size_t period = extensionPeriod(name);
+    return period == std::string::npos ? std::string() : name.substr(period + 1);
+}
+
+std::string TWFileSystemPath::parentPath() const {
+    if (!byPath_)
+        return table_->folderPath(table_->file(index_).folder);
+    return parentOf(byPath_->absolutePath);
+}
+
+TWNodeLocation TWFileSystemPath::locate() const {
+    TWNodeLocation location;
+    std::string path = absolutePath();
+    if (path.size() < PATH_MAX) {
+        location.path_ = std::move(path);
+        return location;
+    }
+    // Too long for one call: through the folder, opened by name from the start folder down.
+    if (!byPath_) {
+        TWFolderOpener opener(*table_, 2);
+        const int folder = opener.open(table_->file(index_).folder);
+        if (folder >= 0)
+            location.folder_.reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+        location.name_ = std::string(table_->fileName(index_));
+    } else {
+        location.folder_ = openFolderByPath(parentOf(path));
+        location.name_ = lastComponentOf(path);
+    }
+    return location;
+}
+
+bool TWFileSystemPath::isReadable() const { return isReadableItem(locate().get(), nullptr); }
 
 bool TWFileSystemPath::isVisible() const {
-    if (!name_.empty() && name_[0] == '.')
+    const std::string name = lastPathComponent();
+    if (!name.empty() && name[0] == '.')
         return false;
-    if (walkFolder_) {
-        if (walkFolder_->isListedHidden(name_))
-            return false;
-    } else if (parent_ || absolutePath_ != "/") {
+    const std::string path = absolutePath();
+    if (path != "/") {
         TWFileDescriptor folder(openFolderAt(AT_FDCWD, parentPath().c_str()));
-        if (folder && TWHiddenFileList::readFromFolder(folder.get()).contains(name_))
+        if (folder && TWHiddenFileList::readFromFolder(folder.get()).contains(name))
             return false;
     }
-    auto info = TWMacMetadata::readFinderInfo(location(), companionHint());
+    auto info = TWMacMetadata::readFinderInfo(locate().get());
     return !(info && info->isInvisible());
 }
 
-std::string TWFileSystemPath::displayName() const { return displayTextForBytes(name_); }
+std::string TWFileSystemPath::displayName() const { return displayTextForBytes(lastPathComponent()); }
 
 std::uint64_t TWFileSystemPath::fileSize() {
     if (haveSize_)
@@ -139,59 +152,48 @@ std::uint64_t TWFileSystemPath::fileSize() {
     haveSize_ = true;
     if (!isDir_)
         return fileSize_;
-    TWItemLocation item = location();
+    const TWNodeLocation where = locate();
+    const TWItemLocation item = where.get();
     TWFileDescriptor folder(openFolderAt(item.directoryFd, item.name));
-    if (!folder)
-        return fileSize_;
-    // Everything below counts, links with their own size; nothing is followed. A folder met
-    // twice (a bind mount looping back) counts once, and pseudo file systems not at all.
-    std::unordered_set<TWFileIdentity> seenFolders;
-    TWMountTable mounts = TWMountTable::read();
-    TWWalkOptions options;
-    options.seenItems = &seenFolders;
-    options.mounts = &mounts;
-    if (seen_)
-        seenFolders.insert(seen_->identity);
-    walkOpenFolder(folder.get(), TWPathChain::root(std::string()), options,
-                   [this](const TWWalkEntry& entry) {
-                       fileSize_ += entry.stat.size;
-                       return entry.stat.isDirectory() ? TWWalkAction::enter : TWWalkAction::skip;
-                   });
+    auto seen = seenStat();
+    if (folder && seen)
+        fileSize_ += totalSizeBelow(folder.get(), seen->identity);
     return fileSize_;
 }
 
 bool TWFileSystemPath::exists() const {
     struct stat info;
-    TWItemLocation item = location();
+    const TWNodeLocation where = locate();
+    const TWItemLocation item = where.get();
     return ::fstatat(item.directoryFd, item.name, &info, 0) == 0;
 }
 
 std::optional<TWTimestamp> TWFileSystemPath::created() const {
-    auto stat = TWStatSnapshot::of(location());
+    auto stat = TWStatSnapshot::of(locate().get());
     return stat ? stat->created : std::nullopt;
 }
 
 std::optional<TWTimestamp> TWFileSystemPath::modified() const {
-    auto stat = TWStatSnapshot::of(location());
+    auto stat = TWStatSnapshot::of(locate().get());
     if (!stat)
         return std::nullopt;
     return stat->modified;
 }
 
 std::string TWFileSystemPath::fileHFSTypeCode() const {
-    auto info = TWMacMetadata::readFinderInfo(location(), companionHint());
+    auto info = TWMacMetadata::readFinderInfo(locate().get());
     return info ? fourCharCodeText(info->typeCode) : std::string();
 }
 
 std::string TWFileSystemPath::fileHFSCreatorCode() const {
-    auto info = TWMacMetadata::readFinderInfo(location(), companionHint());
+    auto info = TWMacMetadata::readFinderInfo(locate().get());
     return info ? fourCharCodeText(info->creatorCode) : std::string();
 }
 
 std::uint64_t TWFileSystemPath::resourceForkSize() const {
     if (isDir_)
         return 0;
-    return TWMacMetadata::resourceForkSize(location(), companionHint());
+    return TWMacMetadata::resourceForkSize(locate().get());
 }
 
 std::string TWFileSystemPath::sizeString() { return stringForFileSize(fileSize()); }
@@ -204,11 +206,18 @@ int TWFileSystemPath::sizeCompare(TWFileSystemPath& other) {
     return mine < theirs ? 1 : 0;
 }
 
+std::optional<TWStatSnapshot> TWFileSystemPath::seenStat() const {
+    if (byPath_)
+        return byPath_->seen;
+    return table_->seenStat(index_);
+}
+
 bool TWFileSystemPath::isUnchangedSinceSeen() const {
-    if (!seen_)
+    auto seen = seenStat();
+    if (!seen)
         return false;
-    auto now = TWStatSnapshot::of(location());
-    return now && now->version() == seen_->version() && now->mode == seen_->mode;
+    auto now = TWStatSnapshot::of(locate().get());
+    return now && now->version() == seen->version() && now->mode == seen->mode;
 }
 
 bool TWFileSystemPath::movedToTrash(TWTrash& trash) {
@@ -219,9 +228,10 @@ bool TWFileSystemPath::movedToTrash(TWTrash& trash) {
     TWTrashOutcome outcome = trash.moveToTrash(absolutePath());
     movedToTrash_ = outcome.moved;
     if (outcome.moved && !outcome.newPath.empty()) {
-        absolutePath_ = outcome.newPath;
-        parent_.reset();
-        name_ = lastComponentOf(absolutePath_);
+        auto moved = std::make_unique<ByPath>();
+        moved->absolutePath = outcome.newPath;
+        moved->seen = seenStat();
+        byPath_ = std::move(moved);
     }
     return movedToTrash_;
 }
@@ -247,4 +257,24 @@ std::string TWFileSystemPath::parentPathComponent(const TWTrash& trash) const {
     if (isInTrash(trash))
         return "Trash";
     return lastComponentOf(parentPath());
+}
+
+// ---- The store of a search's nodes ----
+
+struct TWNodeStore::Block {
+    std::deque<TWFileSystemPath> nodes;
+};
+
+std::shared_ptr<TWNodeStore> TWNodeStore::make(std::shared_ptr<const TWFileTable> table) {
+    return std::make_shared<TWNodeStore>(std::move(table));
+}
+
+TWNodeStore::TWNodeStore(std::shared_ptr<const TWFileTable> table)
+    : table_(std::move(table)), block_(std::make_unique<Block>()) {}
+
+TWNodeStore::~TWNodeStore() = default;
+
+TWFileSystemPathRef TWNodeStore::nodeFor(TWFileIndex index) {
+    TWFileSystemPath& node = block_->nodes.emplace_back(*table_, index);
+    return TWFileSystemPathRef(shared_from_this(), &node);
 }

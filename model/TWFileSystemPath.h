@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/TWFolderListing.h"
+#include "model/TWFileTable.h"
+#include "platform/TWFileDescriptor.h"
 #include "platform/TWItemLocation.h"
-#include "platform/TWPathChain.h"
 #include "platform/TWStatSnapshot.h"
 
 #include <cstdint>
@@ -13,31 +13,47 @@
 
 class TWTrash;
 
+// Where a node's item is, for system calls: its absolute path when that fits in one call,
+// else its folder, opened by name from the start folder down, and its name.
+class TWNodeLocation {
+public:
+    TWItemLocation get() const;
+    // Whether the item could be located at all (its folder may be gone).
+    bool isValid() const { return !path_.empty() || folder_.isValid(); }
+
+private:
+    friend class TWFileSystemPath;
+    std::string path_;
+    TWFileDescriptor folder_;
+    std::string name_;
+};
+
 // One file or folder met by a search, identified by its absolute path (raw bytes).
 //
-// Made from one statx that does not follow a final link: it keeps the directory and link
-// flags, the size (a folder's grows to the total below it on the first fileSize() call), and
-// what it saw then (device, inode, times), which later tells whether the file has changed.
+// A node is either one of a search's recorded files, kept as an index into the search's file
+// table (TWNodeStore makes these: a few dozen bytes each), or made from a whole path with one
+// statx that does not follow a final link. Either way it knows what the search saw (device,
+// inode, size, times), which later tells whether the file has changed, its directory and link
+// flags and its size (a folder's grows to the total below it on the first fileSize() call).
 // Every other attribute is asked of the file system when asked.
 //
-// While a walk visits a node, it knows the folder that holds it and answers through that
-// folder's descriptor, so no question depends on PATH_MAX. A node is used by one thread at a
-// time and carries no lock. Nodes compare by identity: two nodes for one path are two nodes.
+// A node is used by one thread at a time and carries no lock. Nodes compare by identity: two
+// nodes for one path are two nodes.
 class TWFileSystemPath {
 public:
     // A node for `absolutePath`; the item need not exist.
     static std::shared_ptr<TWFileSystemPath> initWithAbsolutePath(std::string absolutePath);
-    // A node for an entry met by a walk in the folder `parent`, with the entry's attributes.
-    TWFileSystemPath(std::shared_ptr<const TWPathChain> parent, std::string name,
-                     const TWStatSnapshot& stat);
+    // A node for file `index` of `table`, which must outlive it (TWNodeStore sees to that).
+    TWFileSystemPath(const TWFileTable& table, TWFileIndex index);
+    ~TWFileSystemPath();
 
     TWFileSystemPath(const TWFileSystemPath&) = delete;
     TWFileSystemPath& operator=(const TWFileSystemPath&) = delete;
 
     // Path methods.
-    const std::string& absolutePath() const;
+    std::string absolutePath() const;
     bool hasAbsolutePath(std::string_view path) const;
-    const std::string& lastPathComponent() const { return name_; }
+    std::string lastPathComponent() const;
     std::string fileName() const;      // the last component without its extension
     std::string pathExtension() const; // after the final period; "" when none
     std::string parentPath() const;
@@ -61,7 +77,7 @@ public:
     int sizeCompare(TWFileSystemPath& other);
 
     // What the search saw when it made the node; empty for an item that was missing.
-    const std::optional<TWStatSnapshot>& seenStat() const { return seen_; }
+    std::optional<TWStatSnapshot> seenStat() const;
     // Whether the item at the path is still the version the search saw (TWFileVersion) and of
     // the same type and mode.
     bool isUnchangedSinceSeen() const;
@@ -75,25 +91,43 @@ public:
     // "Trash" for an item in the trash, else the name of the enclosing folder.
     std::string parentPathComponent(const TWTrash& trash) const;
 
-    // The walk sets the folder that holds the node for the length of its visit.
-    void setWalkFolder(const TWFolderListing* folder) { walkFolder_ = folder; }
-    TWItemLocation location() const;
-    TWCompanionHint companionHint() const;
+    TWNodeLocation locate() const;
 
 private:
     TWFileSystemPath() = default;
-    void adoptStat(const std::optional<TWStatSnapshot>& stat);
+    struct ByPath {
+        std::string absolutePath;
+        std::optional<TWStatSnapshot> seen;
+    };
 
-    std::shared_ptr<const TWPathChain> parent_; // nothing for a node made from a whole path
-    std::string name_;
-    mutable std::string absolutePath_;          // put together on first request
-    std::optional<TWStatSnapshot> seen_;
+    const TWFileTable* table_ = nullptr; // a recorded file, until it moves
+    TWFileIndex index_ = kNoIndex;
+    std::unique_ptr<ByPath> byPath_;     // a node made from a path, or one that has moved
     std::uint64_t fileSize_ = 0;
     bool isDir_ = false;
     bool isLink_ = false;
     bool haveSize_ = false;
     bool movedToTrash_ = false;
-    const TWFolderListing* walkFolder_ = nullptr;
 };
 
 using TWFileSystemPathRef = std::shared_ptr<TWFileSystemPath>;
+
+// The nodes of a search's grouped files, made in one block beside the table they index: each
+// node costs its few dozen bytes and no allocation of its own, and every reference to a node
+// keeps the block and the table alive.
+class TWNodeStore : public std::enable_shared_from_this<TWNodeStore> {
+public:
+    static std::shared_ptr<TWNodeStore> make(std::shared_ptr<const TWFileTable> table);
+    explicit TWNodeStore(std::shared_ptr<const TWFileTable> table);
+    ~TWNodeStore();
+    TWNodeStore(const TWNodeStore&) = delete;
+    TWNodeStore& operator=(const TWNodeStore&) = delete;
+
+    // A new node for file `index` of the table.
+    TWFileSystemPathRef nodeFor(TWFileIndex index);
+
+private:
+    struct Block;
+    std::shared_ptr<const TWFileTable> table_;
+    std::unique_ptr<Block> block_;
+};

@@ -14,63 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-int openWithoutAtime(TWItemLocation item) {
-    // O_NOATIME is refused with EPERM unless we own the file (or may act as its owner); the
-    // access time is then updated as any reader would.
-    int fd = retryOnInterrupt(
-        [&] { return ::openat(item.directoryFd, item.name, kOpenFlags | O_NOATIME); });
-    if (fd < 0 && errno == EPERM)
-        fd = retryOnInterrupt([&] { return ::openat(item.directoryFd, item.name, kOpenFlags); });
-    return fd;
-}
-
-} // namespace
-
-TWContentsReader::TWContentsReader(std::size_t bufferSize)
-    : buffer_(new std::uint8_t[std::max<std::size_t>(bufferSize, 4096)]),
-      bufferSize_(std::max<std::size_t>(bufferSize, 4096)) {}
-
-TWFileDescriptor TWContentsReader::openRegularFile(TWItemLocation item, const Expected* expected,
-                                                   std::uint64_t* size) {
-    TWFileDescriptor fd(openWithoutAtime(item));
-    if (!fd)
-        return fd;
-    struct stat info;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return TWFileDescriptor();
-    if (expected && (static_cast<std::uint64_t>(info.st_dev) != expected->identity.device ||
-                     static_cast<std::uint64_t>(info.st_ino) != expected->identity.inode ||
-                     static_cast<std::uint64_t>(info.st_size) != expected->size))
-        return TWFileDescriptor();
-    if (size)
-        *size = static_cast<std::uint64_t>(info.st_size);
-    return fd;
-}
-
-bool TWContentsReader::readRange(int fd, std::uint64_t offset, std::uint64_t length,
-                                 Consumer& consumer, bool sequential) {
-    if (sequential && length > bufferSize_)
-        ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
-                        POSIX_FADV_SEQUENTIAL);
-    while (length > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, bufferSize_));
-        ssize_t got = retryOnInterrupt(
-            [&] { return ::pread(fd, buffer_.get(), want, static_cast<off_t>(offset)); });
-        if (got <= 0)
-            return false; // an error, or the file ended early
-        const auto n = static_cast<std::size_t>(got);
-        if (!consumer.consume(std::span<const std::uint8_t>(buffer_.get(), n)))
-            return false;
-        offset += n;
-        length -= n;
-    }
-    return true;
-}
-
 std::optional<std::string> TWContentsReader::readLinkText(TWItemLocation item,
                                                           const TWFileIdentity* expected) {
     struct stat info;

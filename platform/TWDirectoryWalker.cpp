@@ -35,9 +35,6 @@ struct PrefetchDrain {
     }
 };
 
-bool needsIdentity(const TWStatSnapshot& stat) {
-    return stat.isDirectory() || stat.linkCount > 1;
-}
 
 // Opens `frames[index]` again from its child's descriptor through "..", and checks that it is
 // still the folder that was listed. On failure the frame is abandoned.
@@ -52,11 +49,15 @@ bool reopenFromChild(std::vector<Frame>& frames, std::size_t index, int childFd)
             return true;
         }
     }
-    frame.next = frame.listing->names().size();
+    frame.next = frame.listing->size();
     return false;
 }
 
 } // namespace
+
+bool isRememberedByIdentity(const TWStatSnapshot& stat) {
+    return stat.isDirectory() || stat.linkCount > 1 || stat.isMountRoot;
+}
 
 int openFolderAt(int directoryFd, const char* name) {
     return retryOnInterrupt([&] {
@@ -65,22 +66,21 @@ int openFolderAt(int directoryFd, const char* name) {
     });
 }
 
-bool walkFolder(const std::string& absolutePath, const TWWalkOptions& options,
+bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag, const TWWalkOptions& options,
                 const std::function<TWWalkAction(const TWWalkEntry&)>& visit) {
     TWFileDescriptor fd(openFolderAt(AT_FDCWD, absolutePath.c_str()));
     if (!fd)
         return true;
-    return walkOpenFolder(fd.get(), TWPathChain::root(absolutePath), options, visit);
+    return walkOpenFolder(fd.get(), rootTag, options, visit);
 }
 
-bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
-                    const TWWalkOptions& options,
+bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& options,
                     const std::function<TWWalkAction(const TWWalkEntry&)>& visit) {
     auto rootStat = TWStatSnapshot::ofDescriptor(folderFd);
     if (!rootStat ||
         (options.mounts && options.mounts->isOnPseudoFileSystem(folderFd, rootStat->identity.device)))
         return true;
-    auto rootListing = TWFolderListing::read(folderFd, std::move(path), options.readHiddenLists);
+    auto rootListing = TWFolderListing::read(folderFd, rootTag, options.readHiddenLists);
     if (!rootListing)
         return true;
 
@@ -88,8 +88,8 @@ bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
     if (options.prefetchAttributes)
         prefetcher.emplace();
     auto startPrefetch = [&](const TWFolderListing& listing) {
-        return prefetcher && listing.names().size() >= kPrefetchMinimumEntries
-                   ? prefetcher->examine(listing.fd(), listing.names())
+        return prefetcher && listing.size() >= kPrefetchMinimumEntries
+                   ? prefetcher->examine(listing)
                    : nullptr;
     };
 
@@ -106,8 +106,7 @@ bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
 
     while (!frames.empty()) {
         Frame& frame = frames.back();
-        const auto& names = frame.listing->names();
-        if (frame.next >= names.size()) {
+        if (frame.next >= frame.listing->size()) {
             // Done with this folder: make sure its parent is open again before letting go.
             // The start folder's descriptor belongs to the caller and is never closed here.
             std::size_t index = frames.size() - 1;
@@ -125,27 +124,29 @@ bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
             continue;
         }
         std::size_t index = frame.next++;
-        const std::string& name = names[index];
         const TWFolderListing& folder = *frame.listing;
+        const std::string_view name = folder.nameAt(index);
         auto stat = frame.prefetch ? frame.prefetch->statAt(index, folder.fd())
-                                   : TWStatSnapshot::of(folder.locationOf(name));
+                                   : TWStatSnapshot::of(folder.locationOf(index));
         if (!stat)
             continue; // gone since the listing, or not examinable: nothing to visit
-        if (options.seenItems && needsIdentity(*stat) && options.seenItems->contains(stat->identity))
+        if (options.seenItems && isRememberedByIdentity(*stat) &&
+            options.seenItems->contains(stat->identity))
             continue;
 
-        TWWalkAction action = visit(TWWalkEntry{folder, name, *stat, frames.size()});
+        std::uint32_t childTag = 0;
+        TWWalkAction action = visit(TWWalkEntry{folder, name, *stat, frames.size(), childTag});
         if (action == TWWalkAction::stop)
             return false;
         if (action == TWWalkAction::skip)
             continue;
         if (action == TWWalkAction::take || !stat->isDirectory()) {
-            if (options.seenItems && needsIdentity(*stat))
+            if (options.seenItems && isRememberedByIdentity(*stat))
                 options.seenItems->insert(stat->identity);
             continue;
         }
 
-        TWFileDescriptor childFd(openFolderAt(folder.fd(), name.c_str()));
+        TWFileDescriptor childFd(openFolderAt(folder.fd(), name.data()));
         if (!childFd)
             continue;
         auto childStat = TWStatSnapshot::ofDescriptor(childFd.get());
@@ -156,8 +157,7 @@ bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
         if (options.mounts && childStat->identity.device != frame.identity.device &&
             options.mounts->isOnPseudoFileSystem(childFd.get(), childStat->identity.device))
             continue;
-        auto listing = TWFolderListing::read(
-            childFd.get(), TWPathChain::child(folder.path(), name), options.readHiddenLists);
+        auto listing = TWFolderListing::read(childFd.get(), childTag, options.readHiddenLists);
         if (!listing)
             continue;
 
@@ -181,4 +181,19 @@ bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
         ++openCount;
     }
     return true;
+}
+
+std::uint64_t totalSizeBelow(int folderFd, const TWFileIdentity& folderIdentity) {
+    // A folder met twice (a bind mount looping back) counts once.
+    std::unordered_set<TWFileIdentity> seen{folderIdentity};
+    TWMountTable mounts = TWMountTable::read();
+    TWWalkOptions options;
+    options.seenItems = &seen;
+    options.mounts = &mounts;
+    std::uint64_t total = 0;
+    walkOpenFolder(folderFd, 0, options, [&](const TWWalkEntry& entry) {
+        total += entry.stat.size;
+        return entry.stat.isDirectory() ? TWWalkAction::enter : TWWalkAction::take;
+    });
+    return total;
 }

@@ -6,14 +6,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 // One entry met by a walk, valid only during its visit.
 struct TWWalkEntry {
-    const TWFolderListing& folder; // the folder that holds the entry
-    const std::string& name;
+    const TWFolderListing& folder; // the folder that holds the entry, with the tag it was given
+    std::string_view name;         // followed by a NUL
     const TWStatSnapshot& stat;
     std::size_t depth; // 1 for the entries of the start folder
+    // A visit that enters a folder may set the tag that the folder's listing will carry.
+    std::uint32_t& tagIfEntered;
 };
 
 // What a visit asks of the walk: pass the entry over, take it (as a file), descend into it (a
@@ -23,10 +26,11 @@ enum class TWWalkAction { skip, take, enter, stop };
 struct TWWalkOptions {
     // Read each folder's ".hidden" list for TWFolderListing::isListedHidden.
     bool readHiddenLists = false;
-    // Items already met: folders, and files with more than one link. An item in this set is
-    // not visited again; every folder entered and every such file taken is added. Shared by
-    // the walks of one search, so that hard links, bind mounts, cycles and repeated start
-    // paths are met once. Nothing when every item is to be visited.
+    // Items already met: folders, files with more than one link, and files something is
+    // mounted on (a bind-mounted file). An item in this set is not visited again; every
+    // folder entered and every such file taken is added. Shared by the walks of one search,
+    // so that hard links, bind mounts, cycles and repeated start paths are met once. Nothing
+    // when every item is to be visited.
     std::unordered_set<TWFileIdentity>* seenItems = nullptr;
     // The walk never enters a folder on a kernel pseudo file system.
     const TWMountTable* mounts = nullptr;
@@ -42,14 +46,20 @@ struct TWWalkOptions {
 // recursion of its own: a tree 100,000 folders deep is walked to its bottom. The folder
 // itself is not visited. Symbolic links are never followed. Returns false when a visit asked
 // to stop.
-bool walkFolder(const std::string& absolutePath, const TWWalkOptions& options,
+// The start folder's listing carries `rootTag`.
+bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag, const TWWalkOptions& options,
                 const std::function<TWWalkAction(const TWWalkEntry&)>& visit);
 
-// The same for a folder already open (the descriptor stays the caller's) whose path chain is
-// known.
-bool walkOpenFolder(int folderFd, std::shared_ptr<const TWPathChain> path,
-                    const TWWalkOptions& options,
+// The same for a folder already open (the descriptor stays the caller's).
+bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& options,
                     const std::function<TWWalkAction(const TWWalkEntry&)>& visit);
+
+// Whether the walk remembers the item by its identity (TWWalkOptions::seenItems).
+bool isRememberedByIdentity(const TWStatSnapshot& stat);
+
+// The size of everything below the folder open as `folderFd`: every item once, links with
+// their own size, nothing followed, pseudo file systems left out.
+std::uint64_t totalSizeBelow(int folderFd, const TWFileIdentity& folderIdentity);
 
 // Opens a folder for walking or listing: no final link followed, close-on-exec.
 int openFolderAt(int directoryFd, const char* name);

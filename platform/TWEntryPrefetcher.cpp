@@ -3,7 +3,7 @@
 std::optional<TWStatSnapshot> TWEntryPrefetcher::Job::statAt(std::size_t index, int folderFd) {
     std::uint8_t expected = unclaimed;
     if (states_[index].compare_exchange_strong(expected, claimed))
-        return TWStatSnapshot::of({folderFd, names_[index].c_str()});
+        return TWStatSnapshot::of({folderFd, listing_.locationOf(index).name});
     // The other thread has it: examined, or in the middle of one system call.
     while (states_[index].load() != examined)
         std::this_thread::yield();
@@ -21,11 +21,11 @@ void TWEntryPrefetcher::Job::release() {
 void TWEntryPrefetcher::Job::run() {
     if (started_.exchange(true))
         return; // taken back before it began
-    for (std::size_t i = names_.size(); i-- > 0 && !cancelled_.load();) {
+    for (std::size_t i = listing_.size(); i-- > 0 && !cancelled_.load();) {
         std::uint8_t expected = unclaimed;
         if (!states_[i].compare_exchange_strong(expected, claimed))
             break; // the walk has come this far: the rest is its own
-        stats_[i] = TWStatSnapshot::of({folderFd_, names_[i].c_str()});
+        stats_[i] = TWStatSnapshot::of({folderFd_, listing_.locationOf(i).name});
         states_[i].store(examined);
     }
     std::lock_guard<std::mutex> guard(mutex_);
@@ -44,9 +44,8 @@ TWEntryPrefetcher::~TWEntryPrefetcher() {
     thread_.join();
 }
 
-std::shared_ptr<TWEntryPrefetcher::Job> TWEntryPrefetcher::examine(
-    int folderFd, const std::vector<std::string>& names) {
-    auto job = std::make_shared<Job>(folderFd, names);
+std::shared_ptr<TWEntryPrefetcher::Job> TWEntryPrefetcher::examine(const TWFolderListing& listing) {
+    auto job = std::make_shared<Job>(listing);
     {
         std::lock_guard<std::mutex> guard(mutex_);
         jobs_.push_back(job);

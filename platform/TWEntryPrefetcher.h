@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TWFolderListing.h"
 #include "platform/TWStatSnapshot.h"
 
 #include <atomic>
@@ -25,8 +26,9 @@ public:
     // The attributes of one folder's entries.
     class Job {
     public:
-        Job(int folderFd, const std::vector<std::string>& names)
-            : folderFd_(folderFd), names_(names), stats_(names.size()), states_(names.size()) {}
+        explicit Job(const TWFolderListing& listing)
+            : folderFd_(listing.fd()), listing_(listing), stats_(listing.size()),
+              states_(listing.size()) {}
 
         // The attributes of entry `index`, examined through `folderFd` (the folder's current
         // descriptor) unless the second thread has done it; nothing when the entry is gone.
@@ -42,7 +44,7 @@ public:
         enum State : std::uint8_t { unclaimed, claimed, examined };
 
         const int folderFd_;
-        const std::vector<std::string>& names_;
+        const TWFolderListing& listing_;
         std::vector<std::optional<TWStatSnapshot>> stats_;
         std::vector<std::atomic<std::uint8_t>> states_;
         std::atomic<bool> started_{false};
@@ -57,9 +59,9 @@ public:
     TWEntryPrefetcher(const TWEntryPrefetcher&) = delete;
     TWEntryPrefetcher& operator=(const TWEntryPrefetcher&) = delete;
 
-    // Queues the entries of the folder open as `folderFd`. The descriptor and the names must
-    // stay valid until the job is released.
-    std::shared_ptr<Job> examine(int folderFd, const std::vector<std::string>& names);
+    // Queues the entries of the listed folder, through its current descriptor. The listing
+    // and that descriptor must stay as they are until the job is released.
+    std::shared_ptr<Job> examine(const TWFolderListing& listing);
 
 private:
     void serve();

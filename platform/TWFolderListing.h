@@ -2,39 +2,53 @@
 
 #include "platform/TWHiddenFileList.h"
 #include "platform/TWItemLocation.h"
-#include "platform/TWPathChain.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
-// One folder as a walk holds it while visiting its entries: its open descriptor, its path,
-// its entry names (read whole when the folder is opened, "." and ".." left out), and what the
-// listing tells about its entries: which have an AppleDouble companion and which its
+// One folder as a walk holds it while visiting its entries: its open descriptor, a tag that
+// the walk's user gives it (a folder index, say), its entry names (read whole when the folder
+// is opened, "." and ".." left out, kept in one block of bytes rather than a string each), and
+// what the listing tells about its entries: which have an AppleDouble companion and which its
 // ".hidden" file names.
 class TWFolderListing {
 public:
     // Reads the entries of the folder open as `folderFd` (which stays owned by the caller).
     // With `readHiddenList`, also reads the folder's ".hidden" file when it has one.
     // Nothing when the folder cannot be listed.
-    static std::unique_ptr<TWFolderListing> read(int folderFd,
-                                                 std::shared_ptr<const TWPathChain> path,
+    static std::unique_ptr<TWFolderListing> read(int folderFd, std::uint32_t tag,
                                                  bool readHiddenList);
 
     int fd() const { return fd_; }
     void setFd(int fd) { fd_ = fd; }
-    const std::shared_ptr<const TWPathChain>& path() const { return path_; }
-    const std::vector<std::string>& names() const { return names_; }
+    std::uint32_t tag() const { return tag_; }
 
-    TWItemLocation locationOf(const std::string& name) const { return {fd_, name.c_str()}; }
-    TWCompanionHint companionOf(const std::string& name) const;
-    bool isListedHidden(const std::string& name) const { return hidden_.contains(name); }
+    std::size_t size() const { return offsets_.size(); }
+    // The name of entry `index`; its bytes are followed by a NUL, so data() is a C string.
+    std::string_view nameAt(std::size_t index) const {
+        const std::uint32_t start = offsets_[index];
+        const std::uint32_t end = index + 1 < offsets_.size() ? offsets_[index + 1] - 1
+                                                               : static_cast<std::uint32_t>(names_.size() - 1);
+        return {names_.data() + start, end - start};
+    }
+    TWItemLocation locationOf(std::size_t index) const { return {fd_, names_.data() + offsets_[index]}; }
+    TWItemLocation locationOf(std::string_view nulTerminatedName) const {
+        return {fd_, nulTerminatedName.data()};
+    }
+    TWCompanionHint companionOf(std::string_view name) const;
+    bool isListedHidden(std::string_view name) const {
+        return !hidden_.isEmpty() && hidden_.contains(name);
+    }
 
 private:
     int fd_ = -1;
-    std::shared_ptr<const TWPathChain> path_;
-    std::vector<std::string> names_;
+    std::uint32_t tag_ = 0;
+    std::vector<char> names_;           // each name followed by a NUL
+    std::vector<std::uint32_t> offsets_; // where each name starts in names_
     std::unordered_set<std::string> namesWithCompanion_;
     TWHiddenFileList hidden_;
 };

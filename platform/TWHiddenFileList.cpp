@@ -1,6 +1,7 @@
 #include "platform/TWHiddenFileList.h"
 
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWRegularFileOpen.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,14 +9,10 @@
 #include <vector>
 
 TWHiddenFileList TWHiddenFileList::readFromFolder(int folderFd) {
-    // File managers follow a link named ".hidden", so this does too; O_NONBLOCK and the
-    // regular-file test keep a FIFO or a device under that name from stalling the walk.
-    TWFileDescriptor fd(retryOnInterrupt(
-        [&] { return ::openat(folderFd, kFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    // Only a regular file under that very name: a link named ".hidden" is not followed (it
+    // could lead to a device), and a FIFO or device in its place is never opened.
+    TWFileDescriptor fd = openRegularFileForReading({folderFd, kFileName});
     if (!fd)
-        return {};
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
 
     // One byte past the limit tells a file that ends at the limit from one that goes on.

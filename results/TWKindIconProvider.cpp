@@ -1,6 +1,7 @@
 #include "results/TWKindIconProvider.h"
 
 #include "platform/TWDisplayText.h"
+#include "platform/TWHomeFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ QIcon TWKindIconProvider::iconForPath(const std::string& rawAbsolutePath) {
                                 platformIcons_.icon(QAbstractFileIconProvider::Drive));
     struct stat info {};
     bool isDirectory = ::stat(rawAbsolutePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (isDirectory && QDir::homePath().toStdString() == rawAbsolutePath)
+    if (isDirectory && homeFolder() == rawAbsolutePath)
         return QIcon::fromTheme(QStringLiteral("user-home"), iconForMimeType(kDirectoryType));
     std::size_t slash = rawAbsolutePath.rfind('/');
     std::string name =

@@ -7,7 +7,7 @@ packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config clang
     # core libraries
-    libicu-dev libxxhash-dev
+    libicu-dev libxxhash-dev libssl-dev
     # tests
     libgtest-dev libgmock-dev
     # desktop application

@@ -25,5 +25,5 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # shellcheck disable=SC2086
 ctest --test-dir "$build_dir/tests/engine" --output-on-failure -j 2 ${TWINFIND_TSAN_CTEST_ARGS:-}
 # shellcheck disable=SC2086
-ctest --test-dir "$build_dir/tests/platform" --output-on-failure -j 2 -R '^(DirectoryWalker|PathChain)\.' \
+ctest --test-dir "$build_dir/tests/platform" --output-on-failure -j 2 -R '^DirectoryWalker\.' \
     ${TWINFIND_TSAN_CTEST_ARGS:-}

@@ -2,6 +2,7 @@
 
 #include "engine/TWSearchController.h"
 #include "engine/TWSearchSettings.h"
+#include "platform/TWHomeFolder.h"
 #include "platform/TWLocalVolumes.h"
 #include "setup/TWFolderPanel.h"
 #include "setup/TWMainWindowController.h"
@@ -107,7 +108,7 @@ void TWSearchViewController::showStartPaths() {
     for (const std::string& path : startPaths_)
         shown << QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     if (shown.isEmpty())
-        shown << QDir::homePath();
+        shown << QFile::decodeName(QByteArray::fromStdString(homeFolder()));
     QString text = shown.join(QStringLiteral(", "));
     QLabel* label = outlets_.startPathsLabel;
     label->setToolTip(shown.join(QLatin1Char('\n')));

@@ -1,5 +1,6 @@
 #include "engine/TWSearchController.h"
 
+#include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWTestSearchHost.h"
 
@@ -160,10 +161,24 @@ TEST(TWContentsSweepingTest, GroupsDoNotDependOnReadersOrOrder) {
             options.readers = readers;
             options.order = order;
             options.singleReaderOnRotational = readers % 2 == 1;
-            options.bufferSize = 4096;
             search.controller->setContentsPassOptions(options);
             EXPECT_EQ(search.run(), mixed.expected);
         }
+    }
+}
+
+// Two different files with one XXH3 digest, whole and in their first and last 4 KiB: a
+// search never calls them identical. Beside a true copy, the copy alone is grouped.
+TEST(TWContentsSweepingTest, FilesWithOneFastDigestAndDifferentBytesAreNeverGrouped) {
+    for (std::size_t size : {std::size_t{2048}, std::size_t{65536}}) {
+        SCOPED_TRACE(size);
+        TWFixtureTree tree;
+        auto [bytes, colliding] = fastDigestCollision(size, 12);
+        tree.file("pair/a", bytes);
+        tree.file("pair/b", colliding);
+        EXPECT_EQ(Search(tree).run(), Groups());
+        tree.file("pair/copy", bytes);
+        EXPECT_EQ(Search(tree).run(), (Groups{{"pair/a", "pair/copy"}}));
     }
 }
 

@@ -1,11 +1,11 @@
 // The search's decisions about single nodes: the filter that says whether a node is entered,
 // recorded or skipped, and the match key.
-#include "engine/TWSearchController.h"
+#include "engine/TWMatchKey.h"
+#include "engine/TWSearchFilter.h"
 #include "engine/TWSimilarName.h"
 #include "platform/TWFinderInfo.h"
 #include "platform/TWFolderListing.h"
 #include "support/TWFixtureTree.h"
-#include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,43 @@ struct FilterCase {
     bool isDirectory = false; // checked only when the node is processed
 };
 
+// The filter and the key of one search's settings.
+struct Search {
+    explicit Search(const TWSearchParams& params) { settings.readParamDict(params); }
+    TWSearchSettings settings;
+    TWSearchFilter filter{settings};
+    TWMatchKey matchKey{settings};
+};
+
+// An item as a start path gives it: by its absolute path.
+struct PathItem {
+    explicit PathItem(std::string absolutePath)
+        : path(std::move(absolutePath)), name(path.substr(path.rfind('/') + 1)),
+          stat(TWStatSnapshot::of(TWItemLocation::forPath(path))), item(path, name, stat) {}
+    std::string path;
+    std::string name;
+    std::optional<TWStatSnapshot> stat;
+    TWItemView item;
+};
+
 class SearchNodeTest : public ::testing::Test {
 protected:
-    std::shared_ptr<TWSearchController> controllerWith(const TWSearchParams& params) {
-        return TWSearchController::searchControllerWithStartPaths({}, params, mainThread);
-    }
-
-    TWFileSystemPathRef node(const std::string& relative) {
-        return TWFileSystemPath::initWithAbsolutePath(tree.path(relative));
+    std::shared_ptr<Search> controllerWith(const TWSearchParams& params) {
+        return std::make_shared<Search>(params);
     }
 
     struct Decision {
         bool process;
         bool isDirectory;
     };
-    Decision decide(TWSearchController& controller, const std::string& relative) {
+    Decision decide(Search& search, const std::string& relative) {
+        PathItem at(tree.path(relative));
         bool isDirectory = false;
-        bool process = controller.shouldProcessNode(*node(relative), isDirectory);
+        bool process = search.filter.shouldProcessNode(at.item, isDirectory);
         return {process, isDirectory};
     }
 
-    void expectDecisions(const std::shared_ptr<TWSearchController>& controller,
+    void expectDecisions(const std::shared_ptr<Search>& controller,
                          std::initializer_list<FilterCase> cases) {
         for (const FilterCase& c : cases) {
             SCOPED_TRACE(c.relative);
@@ -67,7 +83,6 @@ protected:
     }
 
     TWFixtureTree tree;
-    TWTestMainThread mainThread;
 };
 
 TEST_F(SearchNodeTest, UnreadableNodesFail) {
@@ -86,8 +101,8 @@ TEST_F(SearchNodeTest, UnreadableNodesFail) {
 }
 
 // "/Network" and "/Volumes" are never entered, but only as those exact folder paths. The
-// nodes here are made as a walk makes them, named as if in "/", while the walk folder through
-// which they are examined is a fixture folder.
+// items here are entries as a walk meets them, in a folder that stands for "/" or for another
+// folder, while the folder through which they are examined is a fixture folder.
 TEST_F(SearchNodeTest, NetworkAndVolumesOnlyAsExactFolderPaths) {
     struct ExcludedCase {
         const char* folderPath; // the path the walk folder stands for
@@ -114,18 +129,17 @@ TEST_F(SearchNodeTest, NetworkAndVolumesOnlyAsExactFolderPaths) {
             tree.file(relative, "x");
         int fd = ::open(tree.path(holder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        auto listing = TWFolderListing::read(fd, TWPathChain::root(c.folderPath), false);
+        auto listing = TWFolderListing::read(fd, 0, false);
         ASSERT_TRUE(listing);
-        auto stat = TWStatSnapshot::of(listing->locationOf(c.name));
+        ASSERT_EQ(listing->size(), 1u);
+        auto stat = TWStatSnapshot::of(listing->locationOf(std::size_t{0}));
         ASSERT_TRUE(stat);
-        TWFileSystemPath walked(listing->path(), c.name, *stat);
-        walked.setWalkFolder(listing.get());
+        TWItemView walked(*listing, listing->nameAt(0), *stat, std::string(c.folderPath) == "/");
         bool isDirectory = false;
-        EXPECT_EQ(controller->shouldProcessNode(walked, isDirectory), c.process);
+        EXPECT_EQ(controller->filter.shouldProcessNode(walked, isDirectory), c.process);
         if (c.process) {
             EXPECT_EQ(isDirectory, c.isFolder);
         }
-        walked.setWalkFolder(nullptr);
         ::close(fd);
     }
 }
@@ -265,7 +279,8 @@ TEST_F(SearchNodeTest, TypeAndCreatorLists) {
 class MatchKeyTest : public SearchNodeTest {
 protected:
     std::string keyOf(const TWSearchParams& params, const std::string& relative) {
-        return controllerWith(params)->allocedKeyForPath(*node(relative));
+        PathItem at(tree.path(relative));
+        return Search(params).matchKey.allocedKeyForPath(at.item);
     }
 
     void setModifiedExactly(const std::string& relative, std::int64_t seconds, long nanoseconds) {
@@ -332,16 +347,26 @@ TEST_F(MatchKeyTest, ComponentsPerCriterion) {
     }
 }
 
-TEST_F(MatchKeyTest, CreationDateOrItsMarker) {
+// A file whose file system reports no birth time has no creation date to agree on: it is
+// left out of a search by creation dates rather than grouped with every other such file.
+TEST_F(MatchKeyTest, CreationDateOrNoKey) {
     tree.file("f", "x");
     struct statx sx;
     ASSERT_EQ(::statx(AT_FDCWD, tree.path("f").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx), 0);
-    std::string expected = (sx.stx_mask & STATX_BTIME)
-                               ? "b=" + std::to_string(sx.stx_btime.tv_sec)
-                               : std::string("b=-");
+    std::string expected = (sx.stx_mask & STATX_BTIME) ? "b=" + std::to_string(sx.stx_btime.tv_sec)
+                                                       : std::string();
     EXPECT_EQ(keyOf({{"TWCreatedMatch", ""}}, "f"), expected);
-    // A node without attributes has no date: the marker, which no real date gives.
-    EXPECT_EQ(keyOf({{"TWCreatedMatch", ""}, {"TWModifiedMatch", ""}}, "missing"), "b=-m=-");
+
+    TWSearchSettings byCreation;
+    byCreation.readParamDict({{"TWCreatedMatch", ""}, {"TWSizesMatch", ""}});
+    TWStatSnapshot withoutBirth = *TWStatSnapshot::of(TWItemLocation::forPath(tree.path("f")));
+    withoutBirth.created.reset();
+    const std::string name = "f";
+    const std::string path = tree.path("f");
+    std::optional<TWStatSnapshot> stat = withoutBirth;
+    EXPECT_EQ(TWMatchKey(byCreation).allocedKeyForPath(TWItemView(path, name, stat)), "");
+    // A missing item has no attributes, so no key either.
+    EXPECT_EQ(keyOf({{"TWCreatedMatch", ""}, {"TWModifiedMatch", ""}}, "missing"), "");
 }
 
 TEST_F(MatchKeyTest, DatesCompareByWholeSeconds) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +325,75 @@ TEST(SearchWalk, TreeOneHundredThousandFoldersDeepIsWalkedToItsBottom) {
     for (std::size_t level = 0; level < kDepth; ++level)
         chain += "/k";
     EXPECT_EQ(deepest, tree.path("deep") + chain + "/bottom.txt");
+}
+
+// The contents of files below a path far longer than PATH_MAX are read, through their folders
+// opened by name one below the other, never by their whole path.
+TEST(SearchWalk, IdenticalContentsBelowAPathOfTenThousandBytes) {
+    // Removing thousands of folders from a disk costs far more than walking them.
+    std::optional<TWScopedEnvironment> inMemory;
+    if (::access("/dev/shm", W_OK | X_OK) == 0)
+        inMemory.emplace("TMPDIR", "/dev/shm");
+    TWFixtureTree tree;
+    std::string bytes(20000, 'z');
+    bytes[19999] = 'y';
+    tree.deepFolderChain("a", 5000, "d", "copy", bytes); // "/d" 5,000 times: 10,000 bytes
+    tree.deepFolderChain("b", 5000, "d", "copy", bytes);
+    tree.deepFolderChain("c", 5000, "d", "near", bytes.substr(0, 19999) + "x");
+    tree.file("small/x", "small pair");
+    tree.deepFolderChain("e", 2500, "d", "x", "small pair");
+
+    TWTestSearch run({tree.root()}, {{"TWContentsMatch", ""}});
+    ASSERT_TRUE(run.run());
+    Groups groups = run.sortedGroupPaths();
+    ASSERT_EQ(groups.size(), 2u);
+    std::string chain;
+    for (int level = 0; level < 5000; ++level)
+        chain += "/d";
+    EXPECT_EQ(groups[0], (std::vector<std::string>{tree.path("a") + chain + "/copy",
+                                                   tree.path("b") + chain + "/copy"}));
+    EXPECT_EQ(groups[1].size(), 2u);
+    EXPECT_EQ(groups[1][1], tree.path("small/x"));
+}
+
+// A file bind-mounted onto another path is one file, however the walk meets the two paths.
+TEST(SearchWalk, BindMountedFileIsNotItsOwnDuplicate) {
+    TWFixtureTree tree;
+    tree.file("a/source", "the same bytes");
+    tree.file("b/mountpoint", "");
+    tree.file("c/copy", "the same bytes");
+    if (::mount(tree.path("a/source").c_str(), tree.path("b/mountpoint").c_str(), nullptr,
+                MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mounts are not permitted here";
+    for (const TWSearchParams& params : {TWSearchParams{{"TWContentsMatch", ""}}, TWSearchParams{{"TWSizesMatch", ""}}}) {
+        // Both orders: the mount point met first, and the file met first.
+        for (const std::vector<std::string>& starts :
+             {std::vector<std::string>{tree.path("b"), tree.path("a"), tree.path("c")},
+              std::vector<std::string>{tree.path("a"), tree.path("b"), tree.path("c")}}) {
+            Groups groups = search(starts, params);
+            ASSERT_EQ(groups.size(), 1u);
+            EXPECT_EQ(groups[0].size(), 2u);
+            expectNoItemTwice(groups);
+        }
+    }
+    ::umount2(tree.path("b/mountpoint").c_str(), MNT_DETACH);
+}
+
+// An empty start path names no folder: it searches nothing, not the current folder.
+TEST(SearchWalk, EmptyStartPathSearchesNothing) {
+    TWFixtureTree tree;
+    tree.file("a", "same");
+    tree.file("b", "same");
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(tree.root().c_str()), 0);
+    TWTestSearch run({""}, {{"TWSizesMatch", ""}});
+    const bool ended = run.run();
+    ASSERT_EQ(::chdir(previous), 0);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(run.groupPaths().empty());
+    ASSERT_EQ(run.controller->startPathProblems().size(), 1u);
+    EXPECT_EQ(run.controller->startPathProblems()[0].kind, TWStartPathProblem::Kind::empty);
 }
 
 TEST(SearchWalk, KernelPseudoFileSystemsAreNotEntered) {

@@ -160,18 +160,4 @@ TEST(FileSystemPathNode, Visibility) {
     }
 }
 
-TEST(FileSystemPathNode, WalkNodeJoinsItsFolderPathWithOneSeparator) {
-    TWStatSnapshot stat;
-    TWFileSystemPath atRoot(TWPathChain::root("/"), "etc", stat);
-    EXPECT_EQ(atRoot.absolutePath(), "/etc");
-    EXPECT_EQ(atRoot.parentPath(), "/");
-
-    auto folder = TWPathChain::child(TWPathChain::root("/home"), "user");
-    TWFileSystemPath deeper(folder, "notes.txt", stat);
-    EXPECT_TRUE(deeper.hasAbsolutePath("/home/user/notes.txt"));
-    EXPECT_FALSE(deeper.hasAbsolutePath("/home/usernotes.txt"));
-    EXPECT_EQ(deeper.absolutePath(), "/home/user/notes.txt");
-    EXPECT_EQ(deeper.parentPath(), "/home/user");
-}
-
 } // namespace

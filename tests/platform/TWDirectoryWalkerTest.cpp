@@ -1,6 +1,5 @@
 #include "platform/TWDirectoryWalker.h"
 
-#include "platform/TWPathChain.h"
 #include "platform/TWPseudoFileSystems.h"
 #include "support/TWFixtureTree.h"
 
@@ -27,16 +26,29 @@ struct Visit {
     bool isLink;
 };
 
-std::string relativeOf(const TWWalkEntry& entry, const std::string& start) {
-    std::string full = entry.folder.path()->pathOf(entry.name);
-    return full.substr(std::min(full.size(), start.size() + 1));
-}
+// The relative path of each folder the walk entered, by the tag its listing was given.
+struct FolderPaths {
+    std::vector<std::string> byTag{std::string()};
+
+    std::string relativeOf(const TWWalkEntry& entry) const {
+        const std::string& folder = byTag[entry.folder.tag()];
+        return folder.empty() ? std::string(entry.name) : folder + "/" + std::string(entry.name);
+    }
+    // Tags the folder the visit enters.
+    void enter(const TWWalkEntry& entry) {
+        entry.tagIfEntered = static_cast<std::uint32_t>(byTag.size());
+        byTag.push_back(relativeOf(entry));
+    }
+};
 
 std::vector<Visit> walk(const std::string& start, const TWWalkOptions& options = {}) {
     std::vector<Visit> visits;
-    walkFolder(start, options, [&](const TWWalkEntry& entry) {
-        visits.push_back({relativeOf(entry, start), entry.depth, entry.stat.isDirectory(),
+    FolderPaths folders;
+    walkFolder(start, 0, options, [&](const TWWalkEntry& entry) {
+        visits.push_back({folders.relativeOf(entry), entry.depth, entry.stat.isDirectory(),
                           entry.stat.isSymbolicLink()});
+        if (entry.stat.isDirectory())
+            folders.enter(entry);
         return TWWalkAction::enter;
     });
     return visits;
@@ -121,12 +133,14 @@ TEST(DirectoryWalker, SkipTakeAndStop) {
     tree.file("taken/inner", "x");
     tree.file("other/inner", "x");
     std::vector<std::string> met;
-    bool completed = walkFolder(tree.root(), {}, [&](const TWWalkEntry& entry) {
-        met.push_back(relativeOf(entry, tree.root()));
+    FolderPaths folders;
+    bool completed = walkFolder(tree.root(), 0, {}, [&](const TWWalkEntry& entry) {
+        met.push_back(folders.relativeOf(entry));
         if (entry.name == "skipped")
             return TWWalkAction::skip;
         if (entry.name == "taken")
             return TWWalkAction::take;
+        folders.enter(entry);
         return TWWalkAction::enter;
     });
     EXPECT_TRUE(completed);
@@ -134,7 +148,7 @@ TEST(DirectoryWalker, SkipTakeAndStop) {
     EXPECT_EQ(met, (std::vector<std::string>{"other", "other/inner", "skipped", "taken"}));
 
     int visits = 0;
-    completed = walkFolder(tree.root(), {}, [&](const TWWalkEntry&) {
+    completed = walkFolder(tree.root(), 0, {}, [&](const TWWalkEntry&) {
         ++visits;
         return TWWalkAction::stop;
     });
@@ -176,47 +190,25 @@ TEST(DirectoryWalker, TreeOneHundredThousandFoldersDeepIsWalkedToItsBottom) {
     TWFixtureTree tree;
     tree.deepFolderChain("deep", kDepth, "d", "bottom", "x");
     std::size_t folders = 0, deepest = 0;
-    std::string bottomFolder;
-    bool completed = walkFolder(tree.path("deep"), {}, [&](const TWWalkEntry& entry) {
-        if (entry.stat.isDirectory())
+    // The depth of each folder by its tag: the bottom file must be met in the deepest one.
+    std::vector<std::size_t> depthOfTag{0};
+    std::size_t bottomFolderDepth = 0;
+    bool completed = walkFolder(tree.path("deep"), 0, {}, [&](const TWWalkEntry& entry) {
+        if (entry.stat.isDirectory()) {
             ++folders;
+            entry.tagIfEntered = static_cast<std::uint32_t>(depthOfTag.size());
+            depthOfTag.push_back(depthOfTag[entry.folder.tag()] + 1);
+        }
         if (entry.name == "bottom") {
             deepest = entry.depth;
-            bottomFolder = entry.folder.path()->path();
+            bottomFolderDepth = depthOfTag[entry.folder.tag()];
         }
         return TWWalkAction::enter;
     });
     EXPECT_TRUE(completed);
     EXPECT_EQ(folders, kDepth);
     EXPECT_EQ(deepest, kDepth + 1);
-    EXPECT_EQ(bottomFolder.size(), tree.path("deep").size() + 2 * kDepth);
-}
-
-TEST(PathChain, JoinsWithOneSeparator) {
-    auto root = TWPathChain::root("/");
-    auto home = TWPathChain::child(root, "home");
-    auto user = TWPathChain::child(home, "user");
-    EXPECT_EQ(root->path(), "/");
-    EXPECT_EQ(home->path(), "/home");
-    EXPECT_EQ(user->path(), "/home/user");
-    EXPECT_EQ(root->pathOf("etc"), "/etc");
-    EXPECT_EQ(user->pathOf("notes"), "/home/user/notes");
-    auto start = TWPathChain::root("/srv/data");
-    EXPECT_EQ(TWPathChain::child(start, "x")->path(), "/srv/data/x");
-    EXPECT_EQ(joinPath("/", "a"), "/a");
-    EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
-    EXPECT_EQ(joinPath("/a", "b"), "/a/b");
-}
-
-// The chain of a file at the bottom of a very deep tree is let go link by link, not by a
-// recursion as deep as the tree.
-TEST(PathChain, ChainAMillionFoldersDeepIsLetGoWithoutRecursion) {
-    auto chain = TWPathChain::root("/");
-    for (int i = 0; i < 1'000'000; ++i)
-        chain = TWPathChain::child(std::move(chain), "d");
-    std::weak_ptr<const TWPathChain> watch = chain;
-    chain.reset();
-    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(bottomFolderDepth, kDepth);
 }
 
 TEST(PseudoFileSystems, TypesAndMountTable) {
@@ -282,7 +274,7 @@ TEST(DirectoryWalker, ExaminingAheadMeetsTheSameEntries) {
         options.prefetchAttributes = true;
         int visits = 0;
         std::uint64_t sizes = 0;
-        bool completed = walkFolder(tree.root(), options, [&](const TWWalkEntry& entry) {
+        bool completed = walkFolder(tree.root(), 0, options, [&](const TWWalkEntry& entry) {
             sizes += entry.stat.size;
             return ++visits == stopAfter ? TWWalkAction::stop : TWWalkAction::enter;
         });

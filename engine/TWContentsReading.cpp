@@ -1,0 +1,297 @@
+#include "engine/TWContentsReading.h"
+
+#include "platform/TWContentsReader.h"
+#include "platform/TWDirectoryWalker.h"
+#include "platform/TWMacMetadata.h"
+#include "platform/TWRegularFileOpen.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Reads exactly `length` bytes at `offset`; false when the file ends first or a read fails.
+bool readExactly(int fd, std::uint8_t* into, std::size_t length, std::uint64_t offset) {
+    while (length > 0) {
+        const ssize_t got =
+            retryOnInterrupt([&] { return ::pread(fd, into, length, static_cast<off_t>(offset)); });
+        if (got <= 0)
+            return false;
+        into += got;
+        length -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool isStillVersion(int fd, const TWFileVersion& version) {
+    auto now = TWStatSnapshot::ofDescriptor(fd);
+    return now && now->isRegularFile() && now->version() == version;
+}
+
+} // namespace
+
+struct TWContentsReading::Member {
+    TWFileIndex file;
+    TWFileVersion version;
+    TWFileDescriptor fd; // open while the class is small enough
+    bool alive = true;
+};
+
+TWContentsReading::TWContentsReading(const TWFileTable& table)
+    : table_(table), folders_(table), edges_(new std::uint8_t[2 * kEdgeBytes]) {}
+
+TWFileDescriptor TWContentsReading::openRecordedFile(TWFileIndex file) {
+    const TWItemLocation item = folders_.locate(file);
+    if (item.directoryFd < 0)
+        return {};
+    return openRegularFileVersion(item, table_.version(file));
+}
+
+bool TWContentsReading::isUnchanged(TWFileIndex file) {
+    const TWItemLocation item = folders_.locate(file);
+    if (item.directoryFd < 0)
+        return false;
+    auto now = TWStatSnapshot::of(item);
+    return now && now->isRegularFile() && now->version() == table_.version(file);
+}
+
+std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
+                                                            std::optional<std::uint64_t>* physicalOffset) {
+    const TWFileVersion version = table_.version(file);
+    TWFileDescriptor fd = openRecordedFile(file);
+    if (!fd)
+        return std::nullopt;
+    const std::uint64_t size = version.size;
+    TWEdgesDigest digest{};
+    if (size <= kEdgeBytes) {
+        const auto length = static_cast<std::size_t>(size);
+        if (!readExactly(fd.get(), edges_.get(), length, 0) || !isStillVersion(fd.get(), version))
+            return std::nullopt;
+        digest = strongDigestOf({edges_.get(), length}).bytes;
+        return digest;
+    }
+    if (!readExactly(fd.get(), edges_.get(), kEdgeBytes, 0) ||
+        !readExactly(fd.get(), edges_.get() + kEdgeBytes, kEdgeBytes, size - kEdgeBytes))
+        return std::nullopt;
+    const TWFastDigest fast = fastDigestOf({edges_.get(), 2 * kEdgeBytes});
+    std::memcpy(digest.data(), &fast.high, 8);
+    std::memcpy(digest.data() + 8, &fast.low, 8);
+    if (physicalOffset)
+        if (auto offset = TWContentsReader::physicalOffset(fd.get()))
+            *physicalOffset = offset;
+    return digest;
+}
+
+bool TWContentsReading::readPiece(Member& member, std::uint64_t offset, std::size_t length,
+                                  std::uint8_t* into, bool isLast) {
+    TWFileDescriptor reopened;
+    int fd = member.fd.get();
+    if (!member.fd) {
+        reopened = openRecordedFile(member.file);
+        if (!reopened)
+            return false;
+        fd = reopened.get();
+    }
+    if (!readExactly(fd, into, length, offset))
+        return false;
+    // After the last byte: a file written to while it was read is not the version compared.
+    return !isLast || isStillVersion(fd, member.version);
+}
+
+std::vector<std::vector<TWFileIndex>>
+TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
+                                const std::function<bool()>& keepGoing,
+                                std::atomic<std::uint64_t>& bytesRead) {
+    if (files.size() < 2)
+        return {};
+    if (!firstPiece_) {
+        firstPiece_.reset(new std::uint8_t[kPieceBytes]);
+        otherPiece_.reset(new std::uint8_t[kPieceBytes]);
+    }
+    const std::uint64_t size = table_.file(files.front()).size;
+    const bool keepOpen = files.size() <= kMaxOpenFiles;
+    std::vector<Member> members;
+    members.reserve(files.size());
+    for (TWFileIndex file : files) {
+        Member member{file, table_.version(file), {}, true};
+        if (keepOpen) {
+            member.fd = openRecordedFile(file);
+            if (!member.fd)
+                continue;
+            // Read front to back: the kernel may read ahead of each file.
+            ::posix_fadvise(member.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        }
+        members.push_back(std::move(member));
+    }
+
+    using Set = std::vector<std::uint32_t>; // indices into members
+    std::vector<Set> sets(1);
+    for (std::uint32_t i = 0; i < members.size(); ++i)
+        sets[0].push_back(i);
+    auto living = [&](Set& set) {
+        std::erase_if(set, [&](std::uint32_t m) { return !members[m].alive; });
+        return set.size() >= 2;
+    };
+
+    for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
+        if (keepGoing && !keepGoing())
+            return {};
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
+        const bool isLast = offset + length == size;
+        std::vector<Set> next;
+        std::vector<Set> work = std::move(sets);
+        while (!work.empty()) {
+            Set set = std::move(work.back());
+            work.pop_back();
+            if (!living(set))
+                continue;
+            Member& first = members[set[0]];
+            if (!readPiece(first, offset, length, firstPiece_.get(), isLast)) {
+                first.alive = false;
+                work.push_back(std::move(set));
+                continue;
+            }
+            bytesRead.fetch_add(length, std::memory_order_relaxed);
+            Set same{set[0]};
+            std::map<std::uint64_t, Set> others; // by a fast hash of their piece
+            for (std::size_t k = 1; k < set.size(); ++k) {
+                Member& member = members[set[k]];
+                if (!readPiece(member, offset, length, otherPiece_.get(), isLast)) {
+                    member.alive = false;
+                    continue;
+                }
+                bytesRead.fetch_add(length, std::memory_order_relaxed);
+                if (std::memcmp(firstPiece_.get(), otherPiece_.get(), length) == 0)
+                    same.push_back(set[k]);
+                else
+                    others[fastHashOf({otherPiece_.get(), length})].push_back(set[k]);
+            }
+            if (same.size() >= 2)
+                next.push_back(std::move(same));
+            // Files that differ from the first may still agree among themselves: each bucket
+            // of two or more is compared again, from this piece, against a first of its own.
+            for (auto& [hash, bucket] : others)
+                if (bucket.size() >= 2)
+                    work.push_back(std::move(bucket));
+        }
+        sets = std::move(next);
+        if (sets.empty() || isLast)
+            break;
+    }
+
+    std::vector<std::vector<TWFileIndex>> result;
+    for (Set& set : sets) {
+        if (!living(set))
+            continue;
+        std::vector<TWFileIndex> identical;
+        for (std::uint32_t m : set)
+            identical.push_back(members[m].file);
+        result.push_back(std::move(identical));
+    }
+    return result;
+}
+
+std::optional<std::string> TWContentsReading::linkText(TWFileIndex file) {
+    const TWItemLocation item = folders_.locate(file);
+    if (item.directoryFd < 0)
+        return std::nullopt;
+    const TWFileIdentity identity = table_.identity(file);
+    return TWContentsReader::readLinkText(item, &identity);
+}
+
+std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file) {
+    const TWItemLocation at = folders_.locate(file);
+    if (at.directoryFd < 0)
+        return std::nullopt;
+    TWFileDescriptor folder(openFolderAt(at.directoryFd, at.name));
+    auto seen = TWStatSnapshot::ofDescriptor(folder.get());
+    if (!folder || !seen || seen->identity != table_.identity(file))
+        return std::nullopt;
+
+    struct Item {
+        std::string relativePath;
+        bool isLink = false;
+        TWFileVersion version; // as listed: an item swapped in since is not read
+    };
+    std::vector<Item> items;
+    std::vector<std::string> folderPaths{std::string()}; // by walk tag: the root is ""
+    bool hasSpecialFile = false;
+    TWWalkOptions options;
+    walkOpenFolder(folder.get(), 0, options, [&](const TWWalkEntry& entry) {
+        const std::string& parent = folderPaths[entry.folder.tag()];
+        std::string relative = parent.empty() ? std::string(entry.name)
+                                              : parent + "/" + std::string(entry.name);
+        if (entry.stat.isDirectory()) {
+            entry.tagIfEntered = static_cast<std::uint32_t>(folderPaths.size());
+            folderPaths.push_back(std::move(relative));
+            return TWWalkAction::enter;
+        }
+        if (!entry.stat.isRegularFile() && !entry.stat.isSymbolicLink()) {
+            hasSpecialFile = true;
+            return TWWalkAction::stop;
+        }
+        items.push_back({std::move(relative), entry.stat.isSymbolicLink(), entry.stat.version()});
+        return TWWalkAction::skip;
+    });
+    if (hasSpecialFile)
+        return std::nullopt;
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.relativePath < b.relativePath; });
+
+    // Each item is framed by its kind and lengths, so no two different packages give the
+    // same stream of bytes.
+    strong_.reset();
+    if (!firstPiece_) {
+        firstPiece_.reset(new std::uint8_t[kPieceBytes]);
+        otherPiece_.reset(new std::uint8_t[kPieceBytes]);
+    }
+    for (const Item& item : items) {
+        const TWItemLocation location{folder.get(), item.relativePath.c_str()};
+        const std::uint8_t tag = item.isLink ? 'l' : 'f';
+        strong_.update({&tag, 1});
+        strong_.updateWithLength(item.relativePath.size());
+        strong_.update({reinterpret_cast<const std::uint8_t*>(item.relativePath.data()),
+                        item.relativePath.size()});
+        if (item.isLink) {
+            auto text = TWContentsReader::readLinkText(location, &item.version.identity);
+            if (!text)
+                return std::nullopt;
+            strong_.updateWithLength(text->size());
+            strong_.update({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()});
+            continue;
+        }
+        TWFileDescriptor fd = openRegularFileVersion(location, item.version);
+        if (!fd)
+            return std::nullopt;
+        strong_.updateWithLength(item.version.size);
+        for (std::uint64_t offset = 0; offset < item.version.size; offset += kPieceBytes) {
+            const auto length = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kPieceBytes, item.version.size - offset));
+            if (!readExactly(fd.get(), firstPiece_.get(), length, offset))
+                return std::nullopt;
+            strong_.update({firstPiece_.get(), length});
+        }
+        if (!isStillVersion(fd.get(), item.version))
+            return std::nullopt;
+    }
+    return strong_.digest();
+}
+
+std::optional<TWStrongDigest> TWContentsReading::resourceForkDigest(TWFileIndex file) {
+    const TWItemLocation item = folders_.locate(file);
+    if (item.directoryFd < 0)
+        return std::nullopt;
+    strong_.reset();
+    const bool read = TWMacMetadata::readResourceFork(
+        item, TWCompanionHint::unknown,
+        [&](std::span<const std::uint8_t> piece) { strong_.update(piece); });
+    if (!read)
+        return std::nullopt;
+    return strong_.digest();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/TWContentsDigest.h"
+#include "model/TWFileTable.h"
+#include "model/TWFolderOpener.h"
+#include "platform/TWFileDescriptor.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The first and last kEdgeBytes of a file, as the first stage of the contents pass compares
+// them. For a file of at most kEdgeBytes, which one read takes whole, it is the strong digest
+// (SHA-256) of all its bytes, and equal digests confirm equal files. For a larger file it is a
+// fast digest (XXH3-128, in the first 16 bytes) of the first and the last kEdgeBytes, and
+// equal digests only keep files candidates for the last stage. Files of different sizes never
+// meet, so the two forms are never compared with each other.
+using TWEdgesDigest = std::array<std::uint8_t, 32>;
+inline constexpr std::uint64_t kEdgeBytes = 4096;
+
+// Reads the recorded files of a search for the contents pass. One belongs to one reader
+// thread: it has its own folder opener and buffers, so reading allocates nothing per file.
+//
+// Every file is opened by name from its folder (never by absolute path), only when it is a
+// regular file (O_PATH first, then reopened: a device or FIFO swapped in is never opened for
+// reading), and only at the version the walk saw (device, inode, size, modification and change
+// times). Reads that take a file's last byte check its version again afterwards, so a file
+// written to while it is read never counts as read.
+class TWContentsReading {
+public:
+    // Bytes of each file read at a time when files are compared side by side.
+    static constexpr std::size_t kPieceBytes = 256 * 1024;
+    // At most this many files of one class are held open at once; beyond it, each piece
+    // opens its file again (checking its version each time).
+    static constexpr std::size_t kMaxOpenFiles = 64;
+
+    explicit TWContentsReading(const TWFileTable& table);
+    TWContentsReading(const TWContentsReading&) = delete;
+    TWContentsReading& operator=(const TWContentsReading&) = delete;
+
+    // Opens recorded file `file` for reading, as described above; invalid when it cannot be.
+    TWFileDescriptor openRecordedFile(TWFileIndex file);
+    // Whether the recorded file is still there, a regular file at the version the walk saw.
+    bool isUnchanged(TWFileIndex file);
+
+    // The file's edges digest; nothing when it cannot be read or has changed. With
+    // `physicalOffset`, also where its first byte lies on its device, where that is told.
+    std::optional<TWEdgesDigest> edgesDigest(TWFileIndex file,
+                                             std::optional<std::uint64_t>* physicalOffset = nullptr);
+
+    // Splits files of one size (larger than kEdgeBytes, agreeing on their edges) into sets
+    // of byte-identical files, by reading them side by side, piece by piece: each piece of
+    // each file is compared with the same piece of the first file of its set, byte for
+    // byte, and files that differ form sets of their own (bucketed by a fast digest of the
+    // piece, then compared byte for byte again). Every file is read whole at most once but
+    // where a set splits, and two buffers of kPieceBytes serve any number of files. A file
+    // that cannot be read to its end, or changes meanwhile, drops out; sets of one are
+    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read.
+    std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
+                                                       const std::function<bool()>& keepGoing,
+                                                       std::atomic<std::uint64_t>& bytesRead);
+
+    // The target text of a recorded symbolic link, if it is still that link.
+    std::optional<std::string> linkText(TWFileIndex file);
+    // A strong digest of a package: the relative path, kind and contents of every file and
+    // link inside, in byte order of the relative paths. Nothing when anything inside cannot
+    // be read or is neither a file, a link nor a folder, or the package is not the folder the
+    // walk saw.
+    std::optional<TWStrongDigest> packageDigest(TWFileIndex file);
+    // A strong digest of the file's resource fork; nothing when it cannot be read whole.
+    std::optional<TWStrongDigest> resourceForkDigest(TWFileIndex file);
+
+private:
+    struct Member;
+    bool readPiece(Member& member, std::uint64_t offset, std::size_t length, std::uint8_t* into,
+                   bool isLast);
+
+    const TWFileTable& table_;
+    TWFolderOpener folders_;
+    std::unique_ptr<std::uint8_t[]> edges_;      // 2 * kEdgeBytes
+    std::unique_ptr<std::uint8_t[]> firstPiece_; // lazily: kPieceBytes each
+    std::unique_ptr<std::uint8_t[]> otherPiece_;
+    TWStrongHasher strong_;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/TWContentsReading.h"
+#include "engine/TWHeadPrefetch.h"
+#include "engine/TWReadScheduler.h"
+#include "model/TWContentsDigest.h"
+#include "model/TWFileTable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// Sets of recorded files: each set holds files not yet told apart (candidates) or, after the
+// last stage, files proven to hold the same bytes.
+using TWCandidateGroups = std::vector<std::vector<TWFileIndex>>;
+
+// How far the contents pass has got, shared by its stages and read by the search's progress
+// line: candidates whose fate is settled, and bytes read of the bytes planned.
+struct TWContentsProgress {
+    std::atomic<std::uint64_t> settled{0};
+    std::uint64_t candidates = 0;
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<std::uint64_t> bytesToRead{0};
+};
+
+// The stages of the contents pass, each a function from sets of candidates to sets, in order
+// of rising cost. No set ever gains a file; files that a stage tells apart from every other
+// file of their set drop out, and so do files that cannot be read or have changed since the
+// walk (TWContentsReading). Every file of a set returned by a confirming stage holds the same
+// bytes as every other, proven by comparing them byte for byte or vouched for by a strong
+// digest; fast digests only ever split.
+//
+//   splitByKind:    regular files, symbolic links and packages apart; FIFOs, sockets and
+//                   devices drop out (they are never opened).
+//   groupByEdges:   regular files by their edges digests (TWEdgesDigest). Confirms sets of
+//                   files of at most kEdgeBytes; larger files stay candidates.
+//   groupByBytes:   the remaining regular files, read side by side (confirms).
+//   groupByLinkText, groupByPackage: links by their target texts, packages by strong
+//                   digests of everything inside (confirm).
+//   resourceForkDigests: the strong digest of each confirmed file's resource fork, for its
+//                   key, when resource forks count.
+//
+// A stage that is stopped (its checkpoint said no) returns only the sets it had confirmed
+// whole; the sets it was working on drop out, and later stages return nothing.
+class TWContentsStages {
+public:
+    using Checkpoint = std::function<bool()>;
+
+    TWContentsStages(const TWFileTable& table, TWReadScheduler& scheduler,
+                     TWContentsProgress& progress, Checkpoint checkpoint);
+
+    static TWCandidateGroups splitByKind(const TWCandidateGroups& groups, const TWFileTable& table,
+                                         TWItemKind kind);
+
+    struct EdgesResult {
+        TWCandidateGroups confirmed; // files of at most kEdgeBytes
+        TWCandidateGroups candidates; // larger files that agree on their edges
+    };
+    // `known`: digests read while the walk went on, ordered by file (TWHeadPrefetch).
+    EdgesResult groupByEdges(const TWCandidateGroups& groups,
+                             const std::vector<TWHeadPrefetch::Result>& known);
+    TWCandidateGroups groupByBytes(const TWCandidateGroups& groups);
+    TWCandidateGroups groupByLinkText(const TWCandidateGroups& groups);
+    TWCandidateGroups groupByPackage(const TWCandidateGroups& groups);
+    // By file: the digest of each file's resource fork; a file whose fork could not be read
+    // has none. Files without a fork (size 0) are not read.
+    std::vector<std::pair<TWFileIndex, std::optional<TWStrongDigest>>>
+    resourceForkDigests(const TWCandidateGroups& groups);
+
+    bool wasStopped() const { return stopped_; }
+
+private:
+    // Runs one read per job through the scheduler; false when stopped.
+    bool read(const std::vector<TWReadScheduler::Job>& jobs, const TWReadScheduler::Read& work);
+    void settle(std::uint64_t files) { progress_.settled.fetch_add(files, std::memory_order_relaxed); }
+    // Sets of files with equal values (sorted by value, then file); sets of one dropped.
+    template <typename Value>
+    TWCandidateGroups splitByValue(const TWCandidateGroups& groups,
+                                   const std::vector<std::optional<Value>>& values,
+                                   const std::vector<std::size_t>& firstPosition);
+
+    const TWFileTable& table_;
+    TWReadScheduler& scheduler_;
+    TWContentsProgress& progress_;
+    Checkpoint checkpoint_;
+    bool stopped_ = false;
+    // Where files start on their devices, learnt with their edges, for reading in that order.
+    std::unordered_map<TWFileIndex, std::uint64_t> physicalOffsets_;
+};

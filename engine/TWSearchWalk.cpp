@@ -1,0 +1,131 @@
+#include "engine/TWSearchWalk.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+TWItemKind kindOf(const TWStatSnapshot& stat) {
+    if (stat.isRegularFile())
+        return TWItemKind::regularFile;
+    if (stat.isSymbolicLink())
+        return TWItemKind::symbolicLink;
+    if (stat.isDirectory())
+        return TWItemKind::package;
+    return TWItemKind::special;
+}
+
+std::string parentOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+TWSearchWalk::TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table, TWKeyMap& keyMap,
+                           PeriodicCheck periodicCheck, PartnerFound partnerFound)
+    : settings_(settings), filter_(settings), matchKey_(settings), table_(table), keyMap_(keyMap),
+      periodicCheck_(std::move(periodicCheck)), partnerFound_(std::move(partnerFound)),
+      mounts_(TWMountTable::read()) {}
+
+void TWSearchWalk::noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths) {
+    // A file given as a start path by way of a linked folder differs by path from the one
+    // the walk of that folder meets, and a file with one link is not among the walk's
+    // identities: the start files that will be recorded are known by identity from the
+    // outset.
+    startFiles_.clear();
+    for (const TWFileSystemPathRef& start : startPaths) {
+        const std::string path = start->absolutePath();
+        const std::string name = start->lastPathComponent();
+        const auto seen = start->seenStat();
+        TWItemView item(path, name, seen);
+        bool isDirectory = false;
+        if (seen && !seen->isDirectory() && filter_.shouldProcessNode(item, isDirectory))
+            startFiles_.insert(seen->identity);
+    }
+}
+
+bool TWSearchWalk::keepGoing() {
+    if (stopped_)
+        return false;
+    if (!periodicCheck_())
+        stopped_ = true;
+    return !stopped_;
+}
+
+void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
+    if (!keepGoing())
+        return;
+    const std::string path = node.absolutePath();
+    const std::string name = node.lastPathComponent();
+    const auto seen = node.seenStat();
+    TWItemView item(path, name, seen);
+    bool isDirectory = false;
+    if (!filter_.shouldProcessNode(item, isDirectory))
+        return;
+    if (!isDirectory) {
+        if (seen && !seenItems_.insert(seen->identity).second)
+            return; // the same file given twice
+        // The file's folder is a start folder of its own in the table, so that the file can
+        // be opened again by name from it.
+        const std::string parent = parentOf(path);
+        struct stat parentStat;
+        if (::stat(parent.c_str(), &parentStat) != 0 || !table_.canAddFolder())
+            return;
+        const TWFileIdentity parentIdentity{static_cast<std::uint64_t>(parentStat.st_dev),
+                                            static_cast<std::uint64_t>(parentStat.st_ino)};
+        matchFSPath(item, table_.addRootFolder(parent, parentIdentity));
+        return;
+    }
+    if (!seen || !seenItems_.insert(seen->identity).second)
+        return;
+    if (!table_.canAddFolder())
+        return;
+    const TWFolderIndex root = table_.addRootFolder(path, seen->identity);
+    rootFolder_ = path == "/" ? root : kNoIndex;
+    TWWalkOptions options;
+    options.readHiddenLists = settings_.willIgnoreInvisibles;
+    options.seenItems = &seenItems_;
+    options.mounts = &mounts_;
+    options.prefetchAttributes = true;
+    walkFolder(path, root, options, [this](const TWWalkEntry& entry) { return visitEntry(entry); });
+}
+
+TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
+    if (!keepGoing())
+        return TWWalkAction::stop;
+    if (!startFiles_.empty() && !entry.stat.isDirectory() &&
+        startFiles_.contains(entry.stat.identity))
+        return TWWalkAction::skip; // visited as a start path of its own
+    const TWFolderIndex folder = entry.folder.tag();
+    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_);
+    bool isDirectory = false;
+    if (!filter_.shouldProcessNode(item, isDirectory))
+        return TWWalkAction::skip;
+    if (isDirectory) {
+        if (!table_.canAddFolder())
+            return TWWalkAction::skip;
+        entry.tagIfEntered = table_.addFolder(folder, entry.name, entry.stat.identity);
+        return TWWalkAction::enter;
+    }
+    matchFSPath(item, folder);
+    return TWWalkAction::take;
+}
+
+void TWSearchWalk::matchFSPath(const TWItemView& item, TWFolderIndex folder) {
+    matchKey_.allocedKeyForPath(item, key_);
+    if (key_.empty() || !table_.canAddFile())
+        return;
+    const TWStatSnapshot& stat = *item.stat();
+    const TWItemKind kind = kindOf(stat);
+    const TWFileIndex file = table_.addFile(folder, item.name(), stat, kind);
+    if (kind == TWItemKind::package)
+        table_.setPackageTotal(file, item.fileSize());
+    const TWKeyMap::Filing filing = keyMap_.file(key_, file, table_);
+    if (!partnerFound_ || filing.outcome == TWKeyMap::Filing::Outcome::first)
+        return;
+    if (filing.outcome == TWKeyMap::Filing::Outcome::madeGroup)
+        partnerFound_(filing.partner);
+    partnerFound_(file);
+}

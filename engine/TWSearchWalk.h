@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/TWKeyMap.h"
+#include "engine/TWMatchKey.h"
+#include "engine/TWSearchFilter.h"
+#include "model/TWFileSystemPath.h"
+#include "model/TWFileTable.h"
+#include "platform/TWDirectoryWalker.h"
+#include "platform/TWPseudoFileSystems.h"
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// The walk of a search: every start tree depth first, each item filtered, each folder to be
+// entered added to the file table and entered, each file to be recorded keyed, added to the
+// table and filed in the key map. A file is never met twice: folders, files with several
+// links and bind-mounted files are remembered by device and inode, and a start file is known
+// by its identity before the walk begins.
+//
+// Runs on the search's worker thread. Between visits it asks `periodicCheck` (the search's
+// pacing and stop flag); once that says stop, every later visit returns at once and the walk
+// unwinds.
+class TWSearchWalk {
+public:
+    using PeriodicCheck = std::function<bool()>;
+    // Told of each file as soon as it has a partner under its key (the head prefetch).
+    using PartnerFound = std::function<void(TWFileIndex)>;
+
+    TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table, TWKeyMap& keyMap,
+                 PeriodicCheck periodicCheck, PartnerFound partnerFound);
+
+    // Called once with all start nodes before any is walked.
+    void noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths);
+    // Visits one start node: filter, then enter it or record it.
+    void doSweepingFromPath(const TWFileSystemPath& node);
+    bool wasStopped() const { return stopped_; }
+
+private:
+    TWWalkAction visitEntry(const TWWalkEntry& entry);
+    // Keys the item, and records and files it when it has a key.
+    void matchFSPath(const TWItemView& item, TWFolderIndex folder);
+    bool keepGoing();
+
+    const TWSearchSettings& settings_;
+    TWSearchFilter filter_;
+    TWMatchKey matchKey_;
+    TWFileTable& table_;
+    TWKeyMap& keyMap_;
+    PeriodicCheck periodicCheck_;
+    PartnerFound partnerFound_;
+    std::string key_; // reused for every file: no allocation per file
+    bool stopped_ = false;
+    std::unordered_set<TWFileIdentity> seenItems_;
+    std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
+    TWMountTable mounts_;
+    TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there
+};

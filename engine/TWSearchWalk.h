@@ -6,7 +6,7 @@
 #include "model/TWFileSystemPath.h"
 #include "model/TWFileTable.h"
 #include "platform/TWDirectoryWalker.h"
-#include "platform/TWPseudoFileSystems.h"
+#include "platform/TWMountTable.h"
 
 #include <functional>
 #include <string>

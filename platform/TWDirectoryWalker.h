@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/TWFolderListing.h"
-#include "platform/TWPseudoFileSystems.h"
+#include "platform/TWMountTable.h"
 #include "platform/TWStatSnapshot.h"
 
 #include <functional>

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/TWMountTable.h"
+
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The mounted local volumes, the start folders of a search over "all local volumes": file
@@ -14,16 +15,6 @@
 // lie inside other start paths.
 class TWLocalVolumes {
 public:
-    // One line of /proc/self/mounts, with the octal escapes of its fields undone.
-    struct Mount {
-        std::string source;
-        std::string mountPoint;
-        std::string type;
-        std::vector<std::string> options;
-
-        bool hasOption(std::string_view option) const;
-    };
-
     // The facts about this machine that the choice depends on; tests supply their own.
     struct Probe {
         std::function<bool(const std::string& path)> isBlockDevice;
@@ -34,10 +25,10 @@ public:
         static Probe system();
     };
 
-    static std::vector<Mount> parseMounts(std::string_view text);
-    static bool isLocalVolume(const Mount& mount, const Probe& probe);
+    static bool isLocalVolume(const TWMountTable::Entry& mount, const Probe& probe);
     // The mount points of the local volumes in the table's order, each once.
-    static std::vector<std::string> localVolumePaths(std::string_view mounts, const Probe& probe);
+    static std::vector<std::string> localVolumePaths(const TWMountTable& mounts,
+                                                     const Probe& probe);
     // The same for this process's mount table; empty when it cannot be read.
     static std::vector<std::string> mountedLocalVolumePaths();
 };

@@ -1,15 +1,9 @@
 #include "platform/TWPseudoFileSystems.h"
 
 #include "platform/TWFileDescriptor.h"
-#include "platform/TWKernelTextFile.h"
 
-#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <charconv>
 
 namespace {
 
@@ -29,19 +23,6 @@ constexpr unsigned long kPseudoMagics[] = {
     AUTOFS_SUPER_MAGIC,
 };
 
-std::string_view nextField(std::string_view& line) {
-    std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        line = {};
-        return {};
-    }
-    line.remove_prefix(start);
-    std::size_t end = line.find(' ');
-    std::string_view field = line.substr(0, end);
-    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
-    return field;
-}
-
 } // namespace
 
 bool isPseudoFileSystemType(std::string_view type) {
@@ -51,42 +32,9 @@ bool isPseudoFileSystemType(std::string_view type) {
     return false;
 }
 
-TWMountTable TWMountTable::read() {
-    return parse(readKernelTextFile("/proc/self/mountinfo"));
-}
-
-TWMountTable TWMountTable::parse(std::string_view mountinfo) {
-    TWMountTable table;
-    while (!mountinfo.empty()) {
-        std::size_t end = mountinfo.find('\n');
-        std::string_view line = mountinfo.substr(0, end);
-        mountinfo.remove_prefix(end == std::string_view::npos ? mountinfo.size() : end + 1);
-
-        nextField(line); // mount id
-        nextField(line); // parent id
-        std::string_view device = nextField(line);
-        std::size_t colon = device.find(':');
-        unsigned major = 0, minor = 0;
-        if (colon == std::string_view::npos ||
-            std::from_chars(device.data(), device.data() + colon, major).ec != std::errc() ||
-            std::from_chars(device.data() + colon + 1, device.data() + device.size(), minor).ec !=
-                std::errc())
-            continue;
-        std::size_t separator = line.find(" - ");
-        if (separator == std::string_view::npos)
-            continue;
-        line.remove_prefix(separator + 3);
-        std::string_view type = nextField(line);
-        table.typeByDevice_[makedev(major, minor)] = std::string(type);
-    }
-    return table;
-}
-
-bool TWMountTable::isOnPseudoFileSystem(int folderFd, std::uint64_t device) const {
-    if (auto found = typeByDevice_.find(device); found != typeByDevice_.end())
-        return isPseudoFileSystemType(found->second);
+bool hasPseudoFileSystemMagic(int fd) {
     struct statfs info;
-    if (retryOnInterrupt([&] { return ::fstatfs(folderFd, &info); }) != 0)
+    if (retryOnInterrupt([&] { return ::fstatfs(fd, &info); }) != 0)
         return false;
     for (unsigned long magic : kPseudoMagics)
         if (static_cast<unsigned long>(info.f_type) == magic)

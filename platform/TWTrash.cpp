@@ -2,6 +2,7 @@
 
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWHomeFolder.h"
+#include "platform/TWMountTable.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -208,68 +209,11 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-std::string readWholeFile(const char* path) {
-    std::string contents;
-    TWFileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd)
-        return contents;
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = retryOnInterrupt([&] { return ::read(fd.get(), buffer, sizeof buffer); });
-        if (got <= 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(got));
-    }
-    return contents;
-}
-
-// Mount points as /proc/self/mountinfo lists them (fifth field, octal escapes undone);
-// empty when it cannot be read.
-std::vector<std::string> mountPoints() {
-    std::vector<std::string> points;
-    const std::string text = readWholeFile("/proc/self/mountinfo");
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        std::size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos)
-            lineEnd = text.size();
-        std::string_view line(text.data() + lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-        std::size_t fieldStart = 0;
-        for (int skip = 0; skip < 4 && fieldStart != std::string_view::npos; ++skip) {
-            fieldStart = line.find(' ', fieldStart);
-            if (fieldStart != std::string_view::npos)
-                ++fieldStart;
-        }
-        if (fieldStart == std::string_view::npos)
-            continue;
-        std::string_view field = line.substr(fieldStart, line.find(' ', fieldStart) - fieldStart);
-        std::string point;
-        for (std::size_t i = 0; i < field.size(); ++i) {
-            auto isOctal = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
-            if (field[i] == '\\' && i + 3 < field.size() && isOctal(i + 1) && isOctal(i + 2) &&
-                isOctal(i + 3)) {
-                point += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                           (field[i + 3] - '0'));
-                i += 3;
-            } else {
-                point += field[i];
-            }
-        }
-        if (!point.empty() && point[0] == '/')
-            points.push_back(std::move(point));
-    }
-    return points;
-}
-
 // The mount point ($topdir) of the file system holding `folder` (a real path) on `device`.
 // The mount table tells bind mounts apart, which a walk up comparing devices cannot; the walk
 // is kept for when the table is unreadable or disagrees.
 std::string mountPointOf(const std::string& folder, dev_t device) {
-    std::string best;
-    for (const std::string& point : mountPoints())
-        if (point.size() > best.size() && isAtOrBelow(point, folder))
-            best = point;
+    const std::string best = TWMountTable::read().mountPointHolding(folder);
     struct stat status {};
     if (!best.empty() && ::stat(best.c_str(), &status) == 0 && status.st_dev == device)
         return best;
@@ -290,9 +234,8 @@ bool isMountPoint(const std::string& folder) {
     struct stat parentStatus {};
     if (::stat(folder.c_str(), &status) != 0)
         return true; // gone with its volume: the trash's own name has to do
-    for (const std::string& point : mountPoints())
-        if (point == folder)
-            return true;
+    if (TWMountTable::read().isMountPoint(folder))
+        return true;
     if (::stat(parentOf(folder).c_str(), &parentStatus) != 0)
         return true;
     return status.st_dev != parentStatus.st_dev;

@@ -1,5 +1,6 @@
 #include "platform/TWDirectoryWalker.h"
 
+#include "platform/TWMountTable.h"
 #include "platform/TWPseudoFileSystems.h"
 #include "support/TWFixtureTree.h"
 

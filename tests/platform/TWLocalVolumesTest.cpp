@@ -11,29 +11,38 @@ namespace {
 
 // A desktop's mount table with one mount of every kind worth telling apart.
 constexpr const char* kDesktopMounts =
-    "sysfs /sys sysfs rw,nosuid,nodev,noexec,relatime 0 0\n"
-    "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
-    "udev /dev devtmpfs rw,nosuid,relatime,size=8000000k,mode=755 0 0\n"
-    "/dev/nvme0n1p2 / ext4 rw,relatime,errors=remount-ro 0 0\n"
-    "tmpfs /dev/shm tmpfs rw,nosuid,nodev 0 0\n"
-    "tmpfs /run tmpfs rw,nosuid,nodev,noexec,relatime,size=1600000k,mode=755 0 0\n"
-    "cgroup2 /sys/fs/cgroup cgroup2 rw,nosuid,nodev,noexec,relatime 0 0\n"
-    "/dev/nvme0n1p1 /boot/efi vfat rw,relatime,fmask=0077,dmask=0077 0 0\n"
-    "/dev/mapper/vg-home /home btrfs rw,relatime,space_cache=v2,subvol=/home 0 0\n"
-    "/dev/loop3 /snap/core22/1380 squashfs ro,nodev,relatime,errors=continue 0 0\n"
-    "tmpfs /run/user/1000 tmpfs rw,nosuid,nodev,relatime,size=1600000k,mode=700,uid=1000 0 0\n"
-    "portal /run/user/1000/doc fuse.portal rw,nosuid,nodev,relatime,user_id=1000 0 0\n"
-    "server:/export /mnt/nfs nfs4 rw,relatime,vers=4.2 0 0\n"
-    "//nas/music /mnt/music cifs rw,relatime,vers=3.1.1 0 0\n"
-    "user@host:/srv /home/ann/remote fuse.sshfs rw,nosuid,nodev,relatime 0 0\n"
-    "/dev/sdb1 /media/ann/USB\\040Stick vfat rw,nosuid,nodev,relatime,uid=1000 0 0\n"
-    "/dev/sdc1 /media/ann/Windows fuseblk rw,nosuid,nodev,relatime,user_id=0 0 0\n"
-    "/dev/sr0 /media/ann/CD iso9660 ro,nosuid,nodev,relatime 0 0\n"
-    "tmpfs /home/ann/scratch tmpfs rw,relatime,size=1g,uid=1000 0 0\n"
-    "tmpfs /tmp tmpfs rw,nosuid,nodev 0 0\n"
-    "rpool/data /data zfs rw,xattr,noacl 0 0\n"
-    "/dev/not-a-device /mnt/odd ext4 rw 0 0\n"
-    "/dev/nvme0n1p2 /home btrfs rw,relatime 0 0\n";
+    "24 29 0:22 / /sys rw,nosuid,nodev,noexec,relatime shared:7 - sysfs sysfs rw\n"
+    "25 29 0:23 / /proc rw,nosuid,nodev,noexec,relatime shared:13 - proc proc rw\n"
+    "26 29 0:5 / /dev rw,nosuid,relatime shared:2 - devtmpfs udev rw,size=8000000k,mode=755\n"
+    "29 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw,errors=remount-ro\n"
+    "30 26 0:25 / /dev/shm rw,nosuid,nodev shared:3 - tmpfs tmpfs rw\n"
+    "31 29 0:26 / /run rw,nosuid,nodev,noexec,relatime shared:5 - tmpfs tmpfs "
+    "rw,size=1600000k,mode=755\n"
+    "32 24 0:27 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:9 - cgroup2 cgroup2 rw\n"
+    "40 29 259:1 / /boot/efi rw,relatime shared:30 - vfat /dev/nvme0n1p1 "
+    "rw,fmask=0077,dmask=0077\n"
+    "41 29 0:35 /home /home rw,relatime shared:31 - btrfs /dev/mapper/vg-home "
+    "rw,space_cache=v2,subvol=/home\n"
+    "42 29 7:3 / /snap/core22/1380 ro,nodev,relatime shared:32 - squashfs /dev/loop3 "
+    "ro,errors=continue\n"
+    "50 31 0:48 / /run/user/1000 rw,nosuid,nodev,relatime shared:40 - tmpfs tmpfs "
+    "rw,size=1600000k,mode=700,uid=1000\n"
+    "51 50 0:49 / /run/user/1000/doc rw,nosuid,nodev,relatime shared:41 - fuse.portal portal "
+    "rw,user_id=1000\n"
+    "60 29 0:50 / /mnt/nfs rw,relatime shared:50 - nfs4 server:/export rw,vers=4.2\n"
+    "61 29 0:51 / /mnt/music rw,relatime shared:51 - cifs //nas/music rw,vers=3.1.1\n"
+    "62 41 0:52 / /home/ann/remote rw,nosuid,nodev,relatime shared:52 - fuse.sshfs "
+    "user@host:/srv rw\n"
+    "63 29 8:17 / /media/ann/USB\\040Stick rw,nosuid,nodev,relatime shared:53 - vfat /dev/sdb1 "
+    "rw,uid=1000\n"
+    "64 29 8:33 / /media/ann/Windows rw,nosuid,nodev,relatime shared:54 - fuseblk /dev/sdc1 "
+    "rw,user_id=0\n"
+    "65 29 11:0 / /media/ann/CD ro,nosuid,nodev,relatime shared:55 - iso9660 /dev/sr0 ro\n"
+    "66 41 0:53 / /home/ann/scratch rw,relatime shared:56 - tmpfs tmpfs rw,size=1g,uid=1000\n"
+    "67 29 0:54 / /tmp rw,nosuid,nodev shared:57 - tmpfs tmpfs rw\n"
+    "68 29 0:55 / /data rw shared:58 - zfs rpool/data rw,xattr,noacl\n"
+    "69 29 8:49 / /mnt/odd rw - ext4 /dev/not-a-device rw\n"
+    "70 29 0:61 / /home rw,relatime shared:59 - btrfs /dev/nvme0n1p2 rw\n";
 
 TWLocalVolumes::Probe fakeProbe(unsigned userId) {
     TWLocalVolumes::Probe probe;
@@ -63,12 +72,14 @@ TEST(TWLocalVolumesTest, DesktopTableKeepsLocalVolumesOnlyInTableOrderEachOnce) 
         "/home/ann/scratch",
         "/data",
     };
-    EXPECT_EQ(TWLocalVolumes::localVolumePaths(kDesktopMounts, fakeProbe(1000)), expected);
+    EXPECT_EQ(
+        TWLocalVolumes::localVolumePaths(TWMountTable::parse(kDesktopMounts), fakeProbe(1000)),
+        expected);
 }
 
 TEST(TWLocalVolumesTest, SuperuserGetsNoTmpfs) {
     std::vector<std::string> paths =
-        TWLocalVolumes::localVolumePaths(kDesktopMounts, fakeProbe(0));
+        TWLocalVolumes::localVolumePaths(TWMountTable::parse(kDesktopMounts), fakeProbe(0));
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/home/ann/scratch"), 0);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/"), 1);
 }
@@ -79,38 +90,24 @@ TEST(TWLocalVolumesTest, RootFileSystemCountsUnlessItIsANetworkOne) {
         bool local;
     };
     const Case cases[] = {
-        {"overlay / overlay rw,relatime,lowerdir=/a,upperdir=/b,workdir=/c 0 0", true},
-        {"/dev/root / ext4 rw 0 0", true},
-        {"server:/root / nfs rw 0 0", false},
-        {"10.0.0.1:/root / nfs4 rw 0 0", false},
-        {"rootfs / 9p rw,trans=virtio 0 0", false},
-        {"/dev/loop0 / squashfs ro 0 0", false},
+        {"1 0 0:30 / / rw,relatime - overlay overlay rw,lowerdir=/a,upperdir=/b,workdir=/c", true},
+        {"1 0 254:0 / / rw - ext4 /dev/root rw", true},
+        {"1 0 0:40 / / rw - nfs server:/root rw", false},
+        {"1 0 0:40 / / rw - nfs4 10.0.0.1:/root rw", false},
+        {"1 0 0:40 / / rw - 9p rootfs rw,trans=virtio", false},
+        {"1 0 7:0 / / ro - squashfs /dev/loop0 ro", false},
+        // Read-only as a file system is enough, whatever the mount says.
+        {"1 0 7:0 / / rw - squashfs /dev/loop0 ro", false},
     };
     TWLocalVolumes::Probe probe = fakeProbe(1000);
     probe.isBlockDevice = [](const std::string&) { return false; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::vector<TWLocalVolumes::Mount> mounts = TWLocalVolumes::parseMounts(c.line);
+        const TWMountTable table = TWMountTable::parse(c.line);
+        const std::vector<TWMountTable::Entry>& mounts = table.entries();
         ASSERT_EQ(mounts.size(), 1u);
         EXPECT_EQ(TWLocalVolumes::isLocalVolume(mounts[0], probe), c.local);
     }
-}
-
-TEST(TWLocalVolumesTest, ParsingUndoesEscapesAndSkipsBrokenLines) {
-    std::vector<TWLocalVolumes::Mount> mounts = TWLocalVolumes::parseMounts(
-        "/dev/sda1 /mnt/tab\\011new\\012line\\134back ext4 rw,noatime 0 0\n"
-        "\n"
-        "short line\n"
-        "/dev/sda2 relative ext4 rw 0 0\n"
-        "/dev/sda3 /mnt/end\\04 ext4 ro 0 0");
-    ASSERT_EQ(mounts.size(), 2u);
-    EXPECT_EQ(mounts[0].mountPoint, "/mnt/tab\tnew\nline\\back");
-    EXPECT_EQ(mounts[0].type, "ext4");
-    EXPECT_TRUE(mounts[0].hasOption("noatime"));
-    EXPECT_FALSE(mounts[0].hasOption("ro"));
-    // An escape cut short at the end of the field stays as written.
-    EXPECT_EQ(mounts[1].mountPoint, "/mnt/end\\04");
-    EXPECT_TRUE(mounts[1].hasOption("ro"));
 }
 
 TEST(TWLocalVolumesTest, ThisMachineListsOnlyAbsolutePathsEachOnce) {

@@ -80,14 +80,17 @@ void printGroups(std::FILE* out, const std::vector<TWDuplicateGroupRef>& groups,
     }
     bool nul = options.output == Output::nulSeparated;
     char end = nul ? '\0' : '\n';
+    std::string path;
     for (const TWDuplicateGroupRef& group : groups) {
         if (options.summary) {
             writeBytes(out, groupRowText(*group));
             std::fputc(end, out);
         }
         for (const TWFileSystemPathRef& node : group->fsNodes()) {
-            writeBytes(out, node->absolutePath());
-            std::fputc(end, out);
+            path.clear();
+            node->appendAbsolutePath(path);
+            path.push_back(end);
+            writeBytes(out, path);
         }
         std::fputc(end, out);
     }

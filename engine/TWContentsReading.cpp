@@ -73,7 +73,8 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
         const auto length = static_cast<std::size_t>(size);
         if (!readExactly(fd.get(), edges_.get(), length, 0) || !isStillVersion(fd.get(), version))
             return std::nullopt;
-        digest = strongDigestOf({edges_.get(), length}).bytes;
+        strong_.update({edges_.get(), length});
+        digest = strong_.digest().bytes;
         return digest;
     }
     if (!readExactly(fd.get(), edges_.get(), kEdgeBytes, 0) ||

@@ -71,7 +71,7 @@ TWCandidateGroups TWContentsStages::splitByValue(const TWCandidateGroups& groups
 
 TWContentsStages::EdgesResult
 TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
-                               const std::vector<TWHeadPrefetch::Result>& known) {
+                               std::vector<TWHeadPrefetch::Result> known) {
     std::vector<std::size_t> firstPosition;
     std::vector<TWFileIndex> files;
     for (const auto& group : groups) {
@@ -82,8 +82,9 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     // Files of at most kEdgeBytes whose digest was read during the walk are confirmed by it,
     // so they are checked to be still what the walk saw: a file removed or changed since
     // the walk is in no group. Larger ones are read again by the last stage anyway.
-    std::vector<bool> verifyOnly(files.size(), false);
-    std::vector<TWReadScheduler::Job> jobs;
+    enum class Work : std::uint8_t { none, verify, read };
+    std::vector<Work> work(files.size(), Work::read);
+    std::size_t jobCount = 0;
     std::uint64_t planned = 0;
     for (std::size_t position = 0; position < files.size(); ++position) {
         const TWFileIndex file = files[position];
@@ -91,19 +92,23 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
                                       [](const TWHeadPrefetch::Result& r, TWFileIndex f) { return r.file < f; });
         if (found != known.end() && found->file == file) {
             digests[position] = found->digest;
-            if (table_.file(file).size > kEdgeBytes)
-                continue;
-            verifyOnly[position] = true;
+            work[position] = table_.file(file).size > kEdgeBytes ? Work::none : Work::verify;
         } else {
             planned += std::min(table_.file(file).size, 2 * kEdgeBytes);
         }
-        jobs.push_back({static_cast<std::uint32_t>(position), file});
+        jobCount += work[position] != Work::none;
     }
+    known = {};
+    std::vector<TWReadScheduler::Job> jobs;
+    jobs.reserve(jobCount);
+    for (std::size_t position = 0; position < files.size(); ++position)
+        if (work[position] != Work::none)
+            jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
     progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
     std::vector<std::optional<std::uint64_t>> physical(scheduler_.wantsPhysicalOffsets() ? files.size() : 0);
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
-            if (verifyOnly[position]) {
+            if (work[position] == Work::verify) {
                 if (!reading.isUnchanged(file))
                     digests[position].reset();
                 return;
@@ -133,15 +138,12 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     std::vector<TWReadScheduler::Job> jobs;
     std::uint64_t planned = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        TWReadScheduler::Job job{static_cast<std::uint32_t>(g), groups[g].front()};
-        if (auto known = physicalOffsets_.find(job.file); known != physicalOffsets_.end()) {
-            job.physical = known->second;
-            job.physicalKnown = true;
-        }
-        jobs.push_back(job);
+        jobs.push_back({static_cast<std::uint32_t>(g), groups[g].front()});
         planned += table_.file(groups[g].front()).size * groups[g].size();
     }
     progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
+    if (!physicalOffsets_.empty())
+        scheduler_.setPhysicalOffsets(std::move(physicalOffsets_));
     // Each set is read whole by one reader; a set finished before a stop stays confirmed.
     std::vector<std::optional<TWCandidateGroups>> splits(groups.size());
     read(jobs, [&](std::uint32_t g, TWContentsReading& reading) {

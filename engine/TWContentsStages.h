@@ -59,9 +59,10 @@ public:
         TWCandidateGroups confirmed; // files of at most kEdgeBytes
         TWCandidateGroups candidates; // larger files that agree on their edges
     };
-    // `known`: digests read while the walk went on, ordered by file (TWHeadPrefetch).
+    // `known`: digests read while the walk went on, ordered by file (TWHeadPrefetch); let go
+    // of as soon as they are taken over.
     EdgesResult groupByEdges(const TWCandidateGroups& groups,
-                             const std::vector<TWHeadPrefetch::Result>& known);
+                             std::vector<TWHeadPrefetch::Result> known);
     TWCandidateGroups groupByBytes(const TWCandidateGroups& groups);
     TWCandidateGroups groupByLinkText(const TWCandidateGroups& groups);
     TWCandidateGroups groupByPackage(const TWCandidateGroups& groups);

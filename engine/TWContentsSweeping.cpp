@@ -14,7 +14,7 @@ TWContentsSweeping::TWContentsSweeping(const TWSearchSettings& settings, TWFileT
       checkpoint_(std::move(checkpoint)) {}
 
 void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walkGroups,
-                                            const std::vector<TWHeadPrefetch::Result>& heads,
+                                            std::vector<TWHeadPrefetch::Result> heads,
                                             TWKeyMap& keyMap, bool runStages) {
     if (!runStages)
         return;
@@ -36,7 +36,7 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
             compared += group.size();
     progress_.settled.fetch_add(progress_.candidates - compared, std::memory_order_relaxed);
 
-    TWContentsStages::EdgesResult byEdges = stages.groupByEdges(files, heads);
+    TWContentsStages::EdgesResult byEdges = stages.groupByEdges(files, std::move(heads));
     TWCandidateGroups identical = std::move(byEdges.confirmed);
     auto append = [&identical](TWCandidateGroups more) {
         for (auto& same : more)

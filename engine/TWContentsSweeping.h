@@ -37,7 +37,7 @@ public:
     // candidates. With `runStages` false (a stop before the pass), nothing is read and
     // nothing confirmed.
     void doContentsSweeping(const std::vector<TWWalkGroup>& walkGroups,
-                            const std::vector<TWHeadPrefetch::Result>& heads, TWKeyMap& keyMap,
+                            std::vector<TWHeadPrefetch::Result> heads, TWKeyMap& keyMap,
                             bool runStages);
 
 private:

@@ -10,6 +10,7 @@
 #include <span>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -102,24 +103,34 @@ bool TWReadScheduler::run(const std::vector<Job>& jobs, const Read& read,
         byDevice[table_.file(jobs[i].file).device].items.push_back(i);
     std::vector<TWReadQueue::Lane> lanes;
     for (auto& [device, lane] : byDevice) {
-        auto key = [&](std::uint32_t i) {
+        // Each job's place in the order, worked out once rather than in every comparison.
+        using Place = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>;
+        std::vector<Place> places;
+        places.reserve(lane.items.size());
+        for (std::uint32_t i : lane.items) {
             const Job& job = jobs[i];
             const TWFileRecord& record = table_.file(job.file);
             switch (options_.order) {
             case TWContentsReadOrder::folder:
-                return std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>(record.folder, record.inode, i);
+                places.emplace_back(record.folder, record.inode, i);
+                break;
             case TWContentsReadOrder::inode:
-                return std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>(0, record.inode, i);
+                places.emplace_back(0, record.inode, i);
+                break;
             case TWContentsReadOrder::physical:
-                return std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>(
-                    job.physicalKnown ? 0 : 1, job.physicalKnown ? job.physical : record.inode, i);
+                if (auto known = physicalOffsets_.find(job.file); known != physicalOffsets_.end())
+                    places.emplace_back(0, known->second, i);
+                else
+                    places.emplace_back(1, record.inode, i);
+                break;
             case TWContentsReadOrder::listing:
+                places.emplace_back(job.file, 0, i);
                 break;
             }
-            return std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>(job.file, 0, i);
-        };
-        std::sort(lane.items.begin(), lane.items.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+        }
+        std::sort(places.begin(), places.end());
+        for (std::size_t k = 0; k < places.size(); ++k)
+            lane.items[k] = std::get<2>(places[k]);
         lane.limit = readerCount();
         if (options_.singleReaderOnRotational && isSpinning(table_.device(table_.file(jobs[lane.items.front()].file))))
             lane.limit = 1;

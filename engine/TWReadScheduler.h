@@ -20,10 +20,8 @@
 class TWReadScheduler {
 public:
     struct Job {
-        std::uint32_t id;         // what the job reads, for the stage to tell
-        TWFileIndex file;         // where it is: its device, folder and inode order it
-        std::uint64_t physical = 0; // where its first byte lies, when known
-        bool physicalKnown = false;
+        std::uint32_t id; // what the job reads, for the stage to tell
+        TWFileIndex file; // where it is: its device, folder and inode order it
     };
     using Read = std::function<void(std::uint32_t id, TWContentsReading& reading)>;
 
@@ -35,6 +33,11 @@ public:
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     unsigned readerCount() const;
     bool wantsPhysicalOffsets() const { return options_.order == TWContentsReadOrder::physical; }
+    // Where files start on their devices, for reading in that order; files not named here
+    // follow the others, by inode.
+    void setPhysicalOffsets(std::unordered_map<TWFileIndex, std::uint64_t> offsets) {
+        physicalOffsets_ = std::move(offsets);
+    }
 
 private:
     bool isSpinning(std::uint64_t device);
@@ -42,6 +45,7 @@ private:
     TWContentsPassOptions options_;
     const TWFileTable& table_;
     std::unordered_map<std::uint64_t, bool> spinning_;
+    std::unordered_map<TWFileIndex, std::uint64_t> physicalOffsets_;
     std::atomic<bool> cancelled_{false};
 };
 

@@ -184,7 +184,7 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     for (const TWWalkGroup& group : walkGroups)
         progress.candidates += group.files.size();
     const bool runStages = progress.candidates == 0 || checkpoint();
-    pass.doContentsSweeping(walkGroups, heads, sweeper_, runStages);
+    pass.doContentsSweeping(walkGroups, std::move(heads), sweeper_, runStages);
 }
 
 void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups) {

@@ -75,6 +75,13 @@ std::string TWFileSystemPath::absolutePath() const {
     return byPath_ ? byPath_->absolutePath : table_->filePath(index_);
 }
 
+void TWFileSystemPath::appendAbsolutePath(std::string& path) const {
+    if (byPath_)
+        path += byPath_->absolutePath;
+    else
+        table_->appendFilePath(index_, path);
+}
+
 bool TWFileSystemPath::hasAbsolutePath(std::string_view path) const {
     if (byPath_)
         return byPath_->absolutePath == path;

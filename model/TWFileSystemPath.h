@@ -52,6 +52,8 @@ public:
 
     // Path methods.
     std::string absolutePath() const;
+    // Appends the absolute path to `path`, for printing many through one buffer.
+    void appendAbsolutePath(std::string& path) const;
     bool hasAbsolutePath(std::string_view path) const;
     std::string lastPathComponent() const;
     std::string fileName() const;      // the last component without its extension

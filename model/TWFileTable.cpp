@@ -125,13 +125,22 @@ std::string TWFileTable::folderPath(TWFolderIndex index) const {
 }
 
 std::string TWFileTable::filePath(TWFileIndex index) const {
+    std::string path;
+    appendFilePath(index, path);
+    return path;
+}
+
+void TWFileTable::appendFilePath(TWFileIndex index, std::string& path) const {
     const TWFileRecord& record = files_[index];
     const TWFolderRecord& folder = folders_[record.folder];
     const std::size_t separator = isFileSystemRoot(folder) ? 0 : 1;
-    std::string path(folder.pathLength + separator + record.nameLength, '/');
-    std::memcpy(path.data() + path.size() - record.nameLength, record.name, record.nameLength);
-    fillFolderPath(path.data() + folder.pathLength, record.folder);
-    return path;
+    const std::size_t start = path.size();
+    path.resize(start + folder.pathLength + separator + record.nameLength);
+    char* at = path.data() + start;
+    std::memcpy(at + folder.pathLength + separator, record.name, record.nameLength);
+    if (separator)
+        at[folder.pathLength] = '/';
+    fillFolderPath(at + folder.pathLength, record.folder);
 }
 
 std::size_t TWFileTable::filePathLength(TWFileIndex index) const {

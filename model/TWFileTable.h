@@ -90,6 +90,9 @@ public:
     std::string_view folderName(TWFolderIndex index) const;
     std::string folderPath(TWFolderIndex index) const;
     std::string filePath(TWFileIndex index) const;
+    // Appends the file's whole path to `path`: printing many paths through one buffer
+    // allocates nothing per path.
+    void appendFilePath(TWFileIndex index, std::string& path) const;
     // The length filePath() would have, without making it.
     std::size_t filePathLength(TWFileIndex index) const;
 

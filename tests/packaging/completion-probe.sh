@@ -38,7 +38,10 @@ bash_matches() {
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         COMP_LINE="${COMP_WORDS[*]}"
         COMP_POINT=${#COMP_LINE}
-        complete -p "${COMP_WORDS[0]}" >/dev/null || exit 1
+        if ! complete -p "${COMP_WORDS[0]}" >/dev/null 2>&1; then
+            echo "FAIL: the bash completion installed as ${COMP_WORDS[0]} does not complete it" >&2
+            exit 1
+        fi
         _twinfind "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
         ((${#COMPREPLY[@]} == 0)) || printf "%s\n" "${COMPREPLY[@]}"
     ' bash "$probe_completions" "$@"

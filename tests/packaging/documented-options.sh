@@ -81,7 +81,7 @@ bash_matches "$name" - | strip_values >"$scratch/bash"
 compare "the bash completion" "$scratch/bash" "add it to the options in completions/twinfind.bash"
 
 zsh_matches "$name -" | strip_values >"$scratch/zsh"
-compare "the zsh completion" "$scratch/zsh" "add a spec for it to completions/_twinfind"
+compare "the zsh completion" "$scratch/zsh" "add an _arguments entry for it to completions/_twinfind"
 
 fish_matches "$name -" | strip_values >"$scratch/fish"
 compare "the fish completion" "$scratch/fish" "add a complete line for it to completions/twinfind.fish"

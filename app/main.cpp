@@ -8,11 +8,28 @@
 #include "setup/TWMainWindowController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMainWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+// The options are the command line's. Reading and output options are accepted so that a
+// twinfind command line can be handed over as it is.
+std::string applicationHelp() {
+    return R"HELP(Usage: twinfind-gui [options] [FOLDER...]
+Opens the main window with the folders as the places to look. Given any criterion or filter,
+opens a results window for that search at once instead, on the home folder when no folder is
+given.
+
+)HELP" + commandLineOptionsHelp() + R"HELP(
+The reading and output options only matter to twinfind; here they change nothing.
+)HELP";
+}
+
+} // namespace
 
 // twinfind-gui [FOLDER...] opens the main window, with the folders as start paths.
 // twinfind-gui [criteria and filters] [FOLDER...] opens a results window for that search at
@@ -23,7 +40,7 @@ int main(int argc, char** argv) {
         TWCommandLineResult early =
             parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (early.options && early.options->showHelp) {
-            std::fputs(commandLineHelp().c_str(), stdout);
+            std::fputs(applicationHelp().c_str(), stdout);
             return 0;
         }
         if (early.options && early.options->showVersion) {

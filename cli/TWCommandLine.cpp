@@ -186,7 +186,13 @@ Finds duplicate files below the folders (the home folder when none is given) and
 each group of duplicates, largest group first, one path per line, a blank line after each
 group.
 
-What makes two files duplicates (any combination; identical contents when none is given):
+)HELP" + commandLineOptionsHelp() + R"HELP(
+The closing status line and, on a terminal, progress lines go to standard error.
+)HELP";
+}
+
+std::string commandLineOptionsHelp() {
+    return R"HELP(What makes two files duplicates (any combination; identical contents when none is given):
   --names=exact          identical names (without extension, case-sensitive)
   --names=similar        similar names (copy markers, digits, spaces, case and symbols ignored)
   --sizes                equal sizes
@@ -227,7 +233,5 @@ Output:
   -0, --null             end each path with NUL and each group with another NUL
   -h, --help             this text
   --version              the version
-
-The closing status line and, on a terminal, progress lines go to standard error.
 )HELP";
 }

@@ -34,4 +34,7 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 // for a signed 64-bit byte count.
 std::optional<std::uint64_t> parseSizeOption(const std::string& text);
 
+// twinfind's --help: usage, the options, where the status goes.
 std::string commandLineHelp();
+// The option list alone, grouped under headings, for every program that takes these options.
+std::string commandLineOptionsHelp();

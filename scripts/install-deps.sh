@@ -17,6 +17,10 @@ packages=(
     xvfb xauth dbus-daemon fonts-dejavu-core
     # extended attributes in test fixtures
     attr
+    # icons drawn from the SVG, desktop file checks, the Debian package and its checks
+    librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
+    # the shells whose completions the tests run
+    zsh fish
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(hyperfine time jdupes rdfind fdupes rmlint)

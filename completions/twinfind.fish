@@ -1,0 +1,41 @@
+# fish completion for twinfind and twinfind-gui. The same file is installed for each program;
+# its name says which one it completes.
+set -l program (string replace -r '^.*/' '' -- (status filename) | string replace -r '\.fish$' '')
+
+# Arguments are folders.
+complete -c $program -f -a '(__fish_complete_directories)'
+
+# What makes two files duplicates
+complete -c $program -l names -x -a 'exact\t"identical names, without extension" similar\t"copy markers, digits, spaces, case and symbols ignored"' -d 'Identical or similar names'
+complete -c $program -l sizes -d 'Equal sizes'
+complete -c $program -l contents -d 'Identical contents, byte for byte'
+complete -c $program -l created -d 'Creation dates in the same second'
+complete -c $program -l modified -d 'Modification dates in the same second'
+complete -c $program -l type -d 'Equal type codes'
+complete -c $program -l creator -d 'Equal creator codes'
+complete -c $program -l extension -d 'Equal extensions, ignoring case'
+complete -c $program -l resource-forks -d 'Compare resource forks too'
+
+# What to leave out
+complete -c $program -l skip-invisible -d 'Leave out invisible files and folders'
+complete -c $program -l packages-as-files -d 'Treat packages as single files'
+complete -c $program -l skip-links -d 'Leave out symbolic links and alias files'
+complete -c $program -l min-size -x -d 'Leave out files smaller than SIZE (k, m or g: steps of 1024)'
+complete -c $program -l max-size -x -d 'Leave out files larger than SIZE (k, m or g: steps of 1024)'
+complete -c $program -l include-ext -x -d 'Only files with these extensions (comma-separated)'
+complete -c $program -l exclude-ext -x -d 'Leave out files with these extensions'
+complete -c $program -l include-type -x -d 'Only files with these type codes'
+complete -c $program -l exclude-type -x -d 'Leave out files with these type codes'
+complete -c $program -l include-creator -x -d 'Only files with these creator codes'
+complete -c $program -l exclude-creator -x -d 'Leave out files with these creator codes'
+
+# Reading
+complete -c $program -l readers -x -d 'Read contents with N threads (1 to 64)'
+complete -c $program -l read-order -x -a 'folder inode physical listing' -d 'The order files are read in'
+
+# Output
+complete -c $program -l summary -d 'A line before each group naming its size'
+complete -c $program -l json -d 'One JSON array of groups'
+complete -c $program -s 0 -l null -d 'End each path and each group with NUL'
+complete -c $program -s h -l help -d 'Show the options'
+complete -c $program -l version -d 'Show the version'

@@ -17,6 +17,8 @@
 #include "ui_search.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QLocale>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -248,6 +250,12 @@ void TWResultsWindowController::grabTableColumns() {
         header->resizeSection(column, width);
     for (int column : kHiddenAtFirst)
         header->hideSection(column);
+    // A date with its time, as long as the user's locale writes one.
+    QString longDate = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                          QLocale::ShortFormat);
+    int dateWidth = ui_->filesTable->fontMetrics().horizontalAdvance(longDate) + 16;
+    for (int column : {TWFilesTableModel::modifiedColumn, TWFilesTableModel::createdColumn})
+        header->resizeSection(column, std::max(header->sectionSize(column), dateWidth));
 }
 
 void TWResultsWindowController::showStartPathProblems() {

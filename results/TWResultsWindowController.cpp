@@ -696,15 +696,15 @@ void TWResultsWindowController::revealFromPathTableView() {
 void TWResultsWindowController::openSelectedFiles() {
     if (currentTable_ != Table::files)
         return;
-    std::vector<TWFileSystemPathRef> files = commands_->selectedExistingFiles();
-    if (files.empty())
+    int count = filesSelection_->selectedRowCount();
+    if (count == 0)
         return;
-    if (static_cast<int>(files.size()) <= kFilesOpenedWithoutAsking) {
-        openFiles(files);
+    if (count <= kFilesOpenedWithoutAsking) {
+        openFiles(commands_->selectedExistingFiles());
         return;
     }
     auto* question = new QMessageBox(QMessageBox::Question, QString(),
-                                     tr("Open %L1 files?").arg(files.size()),
+                                     tr("Open %L1 files?").arg(count),
                                      QMessageBox::Open | QMessageBox::Cancel, this);
     question->setObjectName(QStringLiteral("openManyQuestion"));
     question->setInformativeText(tr("Each opens in the application its kind opens with."));
@@ -712,9 +712,9 @@ void TWResultsWindowController::openSelectedFiles() {
     question->setEscapeButton(QMessageBox::Cancel);
     question->setWindowModality(Qt::WindowModal);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(question, &QMessageBox::finished, this, [this, question, files] {
+    connect(question, &QMessageBox::finished, this, [this, question] {
         if (question->clickedButton() == question->button(QMessageBox::Open))
-            openFiles(files);
+            openFiles(commands_->selectedExistingFiles());
     });
     question->open();
 }

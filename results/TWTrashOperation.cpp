@@ -90,8 +90,14 @@ void TWTrashOperation::check() {
     });
 }
 
+bool TWTrashOperation::isCancelRequested() {
+    if (progress_ && progress_->wasCanceled())
+        cancelRequested_ = true;
+    return cancelRequested_;
+}
+
 void TWTrashOperation::showProgress() {
-    if (!progress_)
+    if (!progress_ || isCancelRequested())
         return;
     std::uint64_t total = 0, done = 0;
     if (worker_.joinable()) {
@@ -108,6 +114,8 @@ void TWTrashOperation::showProgress() {
 void TWTrashOperation::checkDone(std::vector<TWKeptCopyCheck::Answer> answers) {
     worker_.join();
     progressTimer_.stop();
+    // Cancel pressed as the last comparison ended still means that nothing moves.
+    cancelled_ = isCancelRequested();
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         GroupState& state = groups_[g];
         const TWKeptCopyCheck::Answer& answer = answers[g];
@@ -170,7 +178,7 @@ void TWTrashOperation::moveBatch() {
     QElapsedTimer batch;
     batch.start();
     while (next_ < queue_.size()) {
-        if (cancelRequested_) {
+        if (isCancelRequested()) {
             result_.status = Status::cancelled;
             finish(result_);
             return;

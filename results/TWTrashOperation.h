@@ -76,6 +76,8 @@ private:
         bool passed = false;
     };
     void checkDone(std::vector<TWKeptCopyCheck::Answer> answers);
+    // Cancel pressed, or the dialog cancelled otherwise; tells the worker too.
+    bool isCancelRequested();
     void showProgress();
     void moveBatch();
     void finish(Result result);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -425,6 +426,27 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(existsAt(going));
         QCOMPARE(folderTrash_->moves, 0);
+    }
+
+    // The comparison runs under a window-modal progress dialog; its Cancel moves nothing.
+    void cancellingTheCheckMovesNothing() {
+        openWindow(folderTrash_.get());
+        selectGroupRows({0});
+        clickFileRow(0);
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("trashProgress"));
+        QVERIFY(progress);
+        QCOMPARE(progress->windowModality(), Qt::WindowModal);
+        QPushButton* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        cancel->click(); // before the worker's answer has reached the window
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!openMessageBox(window_));
+        QCOMPARE(folderTrash_->moves, 0);
+        QVERIFY(existsAt(pathAtRow(0)));
+        QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{0});
     }
 
     // Copies of the same name and size that hold different bytes are no copies to keep; the
@@ -850,6 +872,10 @@ private slots:
         QCOMPARE(question->text(), QStringLiteral("Open 14 files?"));
         question->button(QMessageBox::Cancel)->click();
         QVERIFY(opener_->opened.isEmpty());
+        window_->openSelectedFiles();
+        openMessageBox(window_)->button(QMessageBox::Open)->click();
+        QTRY_COMPARE(opener_->opened.size(), 14);
+        opener_->opened.clear();
 
         opener_->refuse = true;
         clickFileRow(2);

@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(TWThumbnailSource::cacheUris("/tmp/K\xC3\xA4se.png"),
                  QStringList{QStringLiteral("file:///tmp/K%C3%A4se.png")});
         // The name is the MD5 of the URI in hex: that of "file:///home/jens/photos/me.png" is
-        // the specification's own example.
+        // the example the freedesktop.org thumbnail standard gives.
         QCOMPARE(TWThumbnailSource::cacheFileName(QStringLiteral("file:///home/jens/photos/me.png")),
                  QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
     }

@@ -1,8 +1,8 @@
 #include "results/TWRowSelectionModel.h"
 
-#include <QTableView>
 #include <QPaintEvent>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <algorithm>
 
 namespace {

@@ -1,5 +1,12 @@
 #include "cli/TWConsoleHost.h"
 
+#include "model/TWSizeText.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 void TWConsoleMainThread::performOnMainThread(std::function<void()> work, bool waitUntilDone) {
     std::unique_lock<std::mutex> guard(mutex_);
     bool done = false;
@@ -31,11 +38,55 @@ void TWConsoleSearchWindow::setStatusFieldText(const TWStatusText& status) {
             std::fputs("\r\033[K", out_);
         progressShown_ = false;
         std::fprintf(out_, "%s\n", status.text().c_str());
-    } else if (showProgress_) {
-        std::fprintf(out_, "\r\033[K%s", status.text().c_str());
-        progressShown_ = true;
+        std::fflush(out_);
+        return;
     }
+    status_ = status.text();
+    showProgressLine();
+}
+
+void TWConsoleSearchWindow::setContentsProgress(std::uint64_t bytesRead,
+                                                std::uint64_t bytesToRead) {
+    bytesRead_ = bytesRead;
+    bytesToRead_ = bytesToRead;
+    if (!ended_ && !status_.empty())
+        showProgressLine();
+}
+
+void TWConsoleSearchWindow::showProgressLine() {
+    if (!showProgress_)
+        return;
+    std::string line = status_;
+    if (bytesToRead_ > 0) {
+        std::uint64_t read = std::min(bytesRead_, bytesToRead_);
+        line += "   " + stringForFileSize(read) + " of " + stringForFileSize(bytesToRead_) + " (" +
+                std::to_string(read * 100 / bytesToRead_) + "%)";
+    }
+    if (int width = columns(); width > 1 && line.size() >= static_cast<std::size_t>(width)) {
+        // One column short of the width, and never in the middle of a UTF-8 sequence.
+        std::size_t cut = static_cast<std::size_t>(width - 1);
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.resize(cut);
+    }
+    std::fprintf(out_, "\r\033[K%s", line.c_str());
+    progressShown_ = true;
     std::fflush(out_);
+}
+
+int TWConsoleSearchWindow::columns() const {
+    if (columns_ > 0)
+        return columns_;
+    struct winsize size {};
+    int fd = ::fileno(out_);
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0)
+        return size.ws_col;
+    return 0;
+}
+
+void TWConsoleSearchWindow::searchDidStart() {
+    bytesRead_ = 0;
+    bytesToRead_ = 0;
 }
 
 void TWConsoleSearchWindow::searchDidEnd() { ended_ = true; }

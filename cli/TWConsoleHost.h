@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 
 // The command line's main thread: work posted by a search's worker waits in a queue until
 // the main thread runs it in runUntilEnded().
@@ -27,23 +28,37 @@ private:
     std::deque<Task> tasks_;
 };
 
-// The "window" of a search on the command line: progress lines on standard error when it is
-// a terminal, and the closing status line always.
+// The "window" of a search on the command line: progress on standard error when it is a
+// terminal, and the closing status line always.
+//
+// Progress is one line, rewritten in place: the search's last status line and, once the
+// contents pass has told its bytes, how many of them it has read and what share that is
+// ("...checking file 120 of 4000   1.20gb of 3.40gb (35%)"). The line is cut to the
+// terminal's width, so that it never wraps and can always be rewritten.
 class TWConsoleSearchWindow final : public TWSearchWindow {
 public:
-    explicit TWConsoleSearchWindow(std::FILE* out, bool showProgress)
-        : out_(out), showProgress_(showProgress) {}
+    // `columns` 0: the width of the terminal that `out` writes to, asked at each line.
+    explicit TWConsoleSearchWindow(std::FILE* out, bool showProgress, int columns = 0)
+        : out_(out), showProgress_(showProgress), columns_(columns) {}
 
     void setStatusFieldText(const TWStatusText& status) override;
     void setStartStopButtonEnabled(bool) override {}
-    void searchDidStart() override {}
+    void searchDidStart() override;
     void searchDidEnd() override;
+    void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
 
     bool hasEnded() const { return ended_; }
 
 private:
+    void showProgressLine();
+    int columns() const;
+
     std::FILE* out_;
     bool showProgress_;
+    int columns_;
+    std::string status_;
+    std::uint64_t bytesRead_ = 0;
+    std::uint64_t bytesToRead_ = 0;
     bool progressShown_ = false;
     bool ended_ = false;
 };

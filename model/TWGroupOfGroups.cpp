@@ -9,7 +9,8 @@ void TWGroupOfGroups::addGroup(TWDuplicateGroupRef group) {
         return;
     firstIndex_.push_back(fileCount_);
     fileCount_ += group->count();
-    combinedFileSize_ += group->size();
+    sizes_.push_back(group->size());
+    combinedFileSize_ += sizes_.back();
     groups_.push_back(std::move(group));
 }
 
@@ -17,6 +18,7 @@ void TWGroupOfGroups::removeAll() {
     groups_.clear();
     held_.clear();
     firstIndex_.clear();
+    sizes_.clear();
     fileCount_ = 0;
     combinedFileSize_ = 0;
 }
@@ -26,11 +28,13 @@ void TWGroupOfGroups::update() {
     firstIndex_.clear();
     fileCount_ = 0;
     combinedFileSize_ = 0;
+    sizes_.clear();
     for (const TWDuplicateGroupRef& group : groups_) {
         held_.insert(group.get());
         firstIndex_.push_back(fileCount_);
         fileCount_ += group->count();
-        combinedFileSize_ += group->size();
+        sizes_.push_back(group->size());
+        combinedFileSize_ += sizes_.back();
     }
 }
 
@@ -73,6 +77,12 @@ std::int32_t TWGroupOfGroups::firstFlatIndexOfGroup(std::int32_t groupIndex) con
     if (groupIndex < 0 || groupIndex >= groupCount())
         return -1;
     return static_cast<std::int32_t>(firstIndex_[static_cast<std::size_t>(groupIndex)]);
+}
+
+std::uint64_t TWGroupOfGroups::groupSize(std::int32_t groupIndex) const {
+    if (groupIndex < 0 || groupIndex >= groupCount())
+        return 0;
+    return sizes_[static_cast<std::size_t>(groupIndex)];
 }
 
 std::int32_t TWGroupOfGroups::flatIndexOfNode(std::int32_t groupIndex,

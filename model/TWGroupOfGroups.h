@@ -49,6 +49,9 @@ public:
     std::optional<Position> positionOfFlatIndex(std::int32_t flatIndex) const;
     // The flat index of the first member of the group at `groupIndex`; -1 when out of range.
     std::int32_t firstFlatIndexOfGroup(std::int32_t groupIndex) const;
+    // The size of the group at `groupIndex` as it was added (0 when out of range): read from
+    // here, a million files' worth of groups are summed without visiting a group.
+    std::uint64_t groupSize(std::int32_t groupIndex) const;
     // The flat index of `node` inside the group at `groupIndex`; -1 when it is not a member.
     std::int32_t flatIndexOfNode(std::int32_t groupIndex, const TWFileSystemPath* node) const;
 
@@ -61,6 +64,7 @@ private:
     std::vector<TWDuplicateGroupRef> groups_;
     std::unordered_set<const TWDuplicateGroup*> held_;
     std::vector<std::uint32_t> firstIndex_; // flat index of each group's first member
+    std::vector<std::uint64_t> sizes_;      // each group's size
     std::uint32_t fileCount_ = 0;
     std::uint64_t combinedFileSize_ = 0;
     IconSize size_;

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStringList>
 
 std::unique_ptr<QMimeData> TWClipboardWriter::mimeDataForPath(const std::string& rawPath) {
     auto data = std::make_unique<QMimeData>();
@@ -14,6 +15,26 @@ std::unique_ptr<QMimeData> TWClipboardWriter::mimeDataForPath(const std::string&
     return data;
 }
 
+std::unique_ptr<QMimeData>
+TWClipboardWriter::mimeDataForPaths(const std::vector<std::string>& rawPaths) {
+    if (rawPaths.size() == 1)
+        return mimeDataForPath(rawPaths.front());
+    auto data = std::make_unique<QMimeData>();
+    QStringList lines;
+    QByteArray uris;
+    for (const std::string& path : rawPaths) {
+        lines << QString::fromStdString(displayTextForBytes(path));
+        uris += fileUriForRawPath(path) + "\r\n"; // RFC 2483: each URI ends with CR LF
+    }
+    data->setText(lines.join(QLatin1Char('\n')));
+    data->setData(QStringLiteral("text/uri-list"), uris);
+    return data;
+}
+
 void TWClipboardWriter::copyPath(const std::string& rawPath) {
     QGuiApplication::clipboard()->setMimeData(mimeDataForPath(rawPath).release());
+}
+
+void TWClipboardWriter::copyPaths(const std::vector<std::string>& rawPaths) {
+    QGuiApplication::clipboard()->setMimeData(mimeDataForPaths(rawPaths).release());
 }

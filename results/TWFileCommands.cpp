@@ -4,90 +4,63 @@
 #include "platform/TWTrash.h"
 #include "results/TWClipboardWriter.h"
 #include "results/TWFilesTableModel.h"
+#include "results/TWRowSelectionModel.h"
 
-#include <QItemSelectionModel>
-#include <QTableView>
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
-TWFileCommands::TWFileCommands(QTableView& filesTable, TWFilesTableModel& model, TWTrash& trash)
-    : filesTable_(filesTable), model_(model), trash_(trash) {}
-
-QItemSelectionModel& TWFileCommands::selection() const {
-    return *filesTable_.selectionModel();
-}
+TWFileCommands::TWFileCommands(TWRowSelectionModel& selection, TWFilesTableModel& model,
+                               const TWTrash& trash)
+    : selection_(selection), model_(model), trash_(trash) {}
 
 std::vector<int> TWFileCommands::selectedRows() const {
-    int rowCount = model_.rowCount();
-    std::vector<char> marked(static_cast<std::size_t>(rowCount), 0);
-    std::size_t count = 0;
-    const QItemSelection ranges = selection().selection();
-    for (const QItemSelectionRange& range : ranges) {
-        int top = std::max(range.top(), 0);
-        int bottom = std::min(range.bottom(), rowCount - 1);
-        for (int row = top; row <= bottom; ++row) {
-            char& mark = marked[static_cast<std::size_t>(row)];
-            count += mark == 0;
-            mark = 1;
-        }
-    }
-    std::vector<int> rows;
-    rows.reserve(count);
-    for (int row = 0; row < rowCount; ++row)
-        if (marked[static_cast<std::size_t>(row)])
-            rows.push_back(row);
-    return rows;
+    return selection_.selectedRowList();
 }
 
 int TWFileCommands::selectedRowCount(int limit) const {
-    // Ranges may overlap, so distinct rows are counted; two rows decide "several".
-    std::vector<int> seen;
-    const QItemSelection ranges = selection().selection();
-    for (const QItemSelectionRange& range : ranges) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            if (std::find(seen.begin(), seen.end(), row) == seen.end())
-                seen.push_back(row);
-            if (static_cast<int>(seen.size()) >= limit)
-                return limit;
-        }
-    }
-    return static_cast<int>(seen.size());
+    return std::min(selection_.selectedRowCount(), limit);
 }
 
 int TWFileCommands::selectedRow() const {
-    QModelIndex current = selection().currentIndex();
-    if (current.isValid() && selection().isRowSelected(current.row(), QModelIndex()))
+    QModelIndex current = selection_.currentIndex();
+    if (current.isValid() && selection_.rowIsSelected(current.row()))
         return current.row();
-    int last = -1;
-    const QItemSelection ranges = selection().selection();
-    for (const QItemSelectionRange& range : ranges)
-        last = std::max(last, range.bottom());
-    return last;
+    return selection_.selectedRowSet().last();
 }
 
-QItemSelection TWFileCommands::selectionOfRows(const std::vector<int>& ascendingRows,
-                                               const TWFilesTableModel& model) {
-    QItemSelection ranges;
-    int lastColumn = model.columnCount() - 1;
-    std::size_t i = 0;
-    while (i < ascendingRows.size()) {
-        std::size_t j = i;
-        while (j + 1 < ascendingRows.size() && ascendingRows[j + 1] == ascendingRows[j] + 1)
-            ++j;
-        ranges.append(QItemSelectionRange(model.index(ascendingRows[i], 0),
-                                          model.index(ascendingRows[j], lastColumn)));
-        i = j + 1;
+TWFileCommands::SelectionFigures TWFileCommands::selectionFigures() const {
+    // Group by group: a group selected whole or not at all costs one look at its bits, and
+    // of a group selected in part only the smaller share of members is asked for its size.
+    SelectionFigures figures;
+    const TWRowSet& rows = selection_.selectedRowSet();
+    const TWGroupOfGroups& groups = model_.groups();
+    const std::int32_t groupCount = groups.groupCount();
+    for (std::int32_t g = 0; g < groupCount; ++g) {
+        int first = groups.firstFlatIndexOfGroup(g);
+        int next = g + 1 < groupCount ? groups.firstFlatIndexOfGroup(g + 1) : groups.fileCount();
+        int count = next - first;
+        int selected = rows.countInRange(first, next - 1);
+        if (selected == 0)
+            continue;
+        figures.files += selected;
+        if (selected == count) {
+            figures.bytes += groups.groupSize(g);
+            continue;
+        }
+        TWDuplicateGroup* group = groups.groupAtIndex(g);
+        bool sumSelected = selected * 2 <= count;
+        std::uint64_t sum = 0;
+        const auto& members = group->fsNodes();
+        for (int m = 0; m < count; ++m)
+            if (rows.contains(first + m) == sumSelected)
+                sum += members[static_cast<std::size_t>(m)]->fileSize();
+        figures.bytes += sumSelected ? sum : groups.groupSize(g) - sum;
     }
-    return ranges;
+    return figures;
 }
 
 void TWFileCommands::selectRows(const std::vector<int>& ascendingRows) {
-    // Clearing first keeps Qt from comparing the old ranges with the new ones pair by pair,
-    // which takes minutes when both hold one range per group.
-    selection().clearSelection();
-    if (!ascendingRows.empty())
-        selection().select(selectionOfRows(ascendingRows, model_), QItemSelectionModel::Select);
+    selection_.setSelectedRows(ascendingRows);
 }
 
 void TWFileCommands::selectArray(const std::vector<const TWFileSystemPath*>& nodes) {
@@ -106,17 +79,7 @@ void TWFileCommands::selectArray(const std::vector<const TWFileSystemPath*>& nod
 }
 
 void TWFileCommands::invertSelection() {
-    std::vector<int> selected = selectedRows();
-    std::vector<int> inverted;
-    inverted.reserve(static_cast<std::size_t>(model_.rowCount()) - selected.size());
-    std::size_t next = 0;
-    for (int row = 0; row < model_.rowCount(); ++row) {
-        if (next < selected.size() && selected[next] == row)
-            ++next;
-        else
-            inverted.push_back(row);
-    }
-    selectRows(inverted);
+    selection_.invertSelection();
 }
 
 namespace {
@@ -124,22 +87,31 @@ namespace {
 // The member with the latest (or earliest) modification date that the search saw; among
 // equals the first. A member seen without a date is never chosen over one with a date.
 // Reading the dates the search kept asks nothing of the disk, so one choice per group of
-// 100,000 files stays quick; a file changed since then is refused by the trash command.
-TWFileSystemPath* memberBySeenDate(const TWDuplicateGroup& group, bool latest) {
-    TWFileSystemPath* best = nullptr;
+// a million files stays quick; a file changed since then is refused by the trash command.
+std::uint32_t memberBySeenDate(const TWDuplicateGroup& group, bool latest) {
+    std::uint32_t best = 0;
     std::optional<TWTimestamp> bestDate;
-    for (const TWFileSystemPathRef& node : group.fsNodes()) {
-        const auto& seen = node->seenStat();
+    const auto& members = group.fsNodes();
+    for (std::uint32_t m = 0; m < members.size(); ++m) {
+        const auto& seen = members[m]->seenStat();
         std::optional<TWTimestamp> date =
             seen ? std::optional<TWTimestamp>(seen->modified) : std::nullopt;
-        bool better =
-            !best || (date && (!bestDate || (latest ? *date > *bestDate : *date < *bestDate)));
+        bool better = m == 0 || (date && (!bestDate || (latest ? *date > *bestDate
+                                                                : *date < *bestDate)));
         if (better) {
-            best = node.get();
+            best = m;
             bestDate = date;
         }
     }
     return best;
+}
+
+std::uint32_t memberIndexOf(const TWDuplicateGroup& group, const TWFileSystemPath* node) {
+    const auto& members = group.fsNodes();
+    for (std::uint32_t m = 0; m < members.size(); ++m)
+        if (members[m].get() == node)
+            return m;
+    return 0;
 }
 
 } // namespace
@@ -150,34 +122,56 @@ void TWFileCommands::selectOnePerGroup(Choice choice) {
     rows.reserve(static_cast<std::size_t>(groups.groupCount()));
     for (std::int32_t g = 0; g < groups.groupCount(); ++g) {
         TWDuplicateGroup* group = groups.groupAtIndex(g);
-        TWFileSystemPath* chosen = nullptr;
+        std::uint32_t member = 0;
         switch (choice) {
         case Choice::newest:
-            chosen = memberBySeenDate(*group, true);
+            member = memberBySeenDate(*group, true);
             break;
         case Choice::oldest:
-            chosen = memberBySeenDate(*group, false);
+            member = memberBySeenDate(*group, false);
             break;
         case Choice::largest:
-            chosen = group->biggestNode();
+            member = memberIndexOf(*group, group->biggestNode());
             break;
         case Choice::smallest:
-            chosen = group->smallestNode();
+            member = memberIndexOf(*group, group->smallestNode());
             break;
         }
-        std::int32_t row = groups.flatIndexOfNode(g, chosen);
-        if (row >= 0)
-            rows.push_back(row);
+        rows.push_back(groups.firstFlatIndexOfGroup(g) + static_cast<int>(member));
     }
     selectRows(rows);
 }
 
-bool TWFileCommands::copySelectedPath() const {
-    TWFileSystemPath* node = model_.nodeAtRow(selectedRow());
-    if (!node)
-        return false;
-    TWClipboardWriter::copyPath(node->absolutePath());
+bool TWFileCommands::copySelectedPaths() const {
+    if (selection_.selectedRowCount() <= 1) {
+        TWFileSystemPath* node = model_.nodeAtRow(selectedRow());
+        if (!node)
+            return false;
+        TWClipboardWriter::copyPath(node->absolutePath());
+        return true;
+    }
+    std::vector<std::string> paths;
+    for (int row : selectedRows())
+        if (TWFileSystemPath* node = model_.nodeAtRow(row))
+            paths.push_back(node->absolutePath());
+    TWClipboardWriter::copyPaths(paths);
     return true;
+}
+
+std::vector<TWFileSystemPathRef> TWFileCommands::selectedExistingFiles() const {
+    std::vector<TWFileSystemPathRef> files;
+    const TWGroupOfGroups& groups = model_.groups();
+    for (int row : selectedRows()) {
+        auto position = groups.positionOfFlatIndex(row);
+        if (!position)
+            continue;
+        const TWFileSystemPathRef& node =
+            groups.groups()[static_cast<std::size_t>(position->groupIndex)]
+                ->fsNodes()[position->memberIndex];
+        if (node->exists())
+            files.push_back(node);
+    }
+    return files;
 }
 
 TWFileCommands::TrashPlan TWFileCommands::planMoveToTrash() const {
@@ -217,24 +211,4 @@ TWFileCommands::TrashPlan TWFileCommands::planMoveToTrash() const {
             ++plan.groupsLosingEveryCopy;
     }
     return plan;
-}
-
-TWFileCommands::TrashResult TWFileCommands::moveToTrash(const TrashPlan& plan) {
-    TrashResult result;
-    for (const TWFileSystemPathRef& node : plan.nodes) {
-        if (!node->exists())
-            continue;
-        if (!node->isInTrash(trash_) && !node->isUnchangedSinceSeen()) {
-            result.status = TrashResult::Status::changed;
-            result.path = node->absolutePath();
-            return result;
-        }
-        if (!node->movedToTrash(trash_)) {
-            result.status = TrashResult::Status::failed;
-            result.path = node->absolutePath();
-            return result;
-        }
-        ++result.movedCount;
-    }
-    return result;
 }

@@ -3,42 +3,37 @@
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
 
-#include <QItemSelection>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class QItemSelectionModel;
-class QTableView;
 class TWFilesTableModel;
+class TWRowSelectionModel;
 class TWTrash;
 
 // The commands of a results window on its files table: reading and setting the selection,
-// selecting one file per group, copying a path and moving files to the Trash.
+// selecting one file per group, copying paths and planning a move to the Trash.
 //
-// Selections are changed in one step from ranges of rows, never row by row, and membership is
-// looked up in hash sets, so a table of 100,000 rows answers at once. The trash command never
-// deletes anything: each file goes to the Trash through its node, and only while it is still
-// the file the search saw. Main thread only.
+// The selection is a TWRowSelectionModel, so every command sets it in one step and reads it
+// a machine word at a time: a table of a million rows answers at once. Main thread only.
 class TWFileCommands {
 public:
     enum class Choice { newest, oldest, largest, smallest };
 
-    // What the trash command will move, decided before anything is moved.
+    // What the trash command is to move, decided before anything is moved.
     struct TrashPlan {
         std::vector<TWFileSystemPathRef> nodes;  // selected files that exist, in row order
-        std::vector<TWDuplicateGroupRef> groups; // holds the groups while a question is open
+        std::vector<TWDuplicateGroupRef> groups; // their groups, in row order
         // Groups of which no copy would be left outside the Trash.
         int groupsLosingEveryCopy = 0;
     };
-    struct TrashResult {
-        enum class Status { moved, failed, changed };
-        Status status = Status::moved;
-        std::string path; // the file that stopped the command
-        int movedCount = 0;
+    // The selected files and their total size.
+    struct SelectionFigures {
+        int files = 0;
+        std::uint64_t bytes = 0;
     };
 
-    TWFileCommands(QTableView& filesTable, TWFilesTableModel& model, TWTrash& trash);
+    TWFileCommands(TWRowSelectionModel& selection, TWFilesTableModel& model, const TWTrash& trash);
 
     // Selected rows in ascending order.
     std::vector<int> selectedRows() const;
@@ -47,6 +42,7 @@ public:
     // The row selected last: the current row when it is selected, else the last selected row;
     // -1 when none is.
     int selectedRow() const;
+    SelectionFigures selectionFigures() const;
 
     // Makes the selection exactly these rows (ascending, each in range).
     void selectRows(const std::vector<int>& ascendingRows);
@@ -58,22 +54,17 @@ public:
     // the group's first such member.
     void selectOnePerGroup(Choice choice);
 
-    // Puts the path of the row selected last on the clipboard; false when there is none.
-    bool copySelectedPath() const;
+    // Puts the paths of the selected files on the clipboard: with one file selected, the
+    // path of the row selected last; with several, every path in row order. False when no
+    // file is selected.
+    bool copySelectedPaths() const;
+    // The selected files that exist, in row order.
+    std::vector<TWFileSystemPathRef> selectedExistingFiles() const;
 
     TrashPlan planMoveToTrash() const;
-    // Moves the planned files one after another and stops at the first that cannot go: one
-    // that has changed since the search (other device, inode, size or modification time) or
-    // one the Trash refuses. Files gone meanwhile are skipped.
-    TrashResult moveToTrash(const TrashPlan& plan);
-
-    static QItemSelection selectionOfRows(const std::vector<int>& ascendingRows,
-                                          const TWFilesTableModel& model);
 
 private:
-    QItemSelectionModel& selection() const;
-
-    QTableView& filesTable_;
+    TWRowSelectionModel& selection_;
     TWFilesTableModel& model_;
-    TWTrash& trash_;
+    const TWTrash& trash_;
 };

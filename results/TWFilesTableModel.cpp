@@ -3,20 +3,23 @@
 #include "platform/TWDisplayText.h"
 #include "platform/TWTrash.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWThumbnailLoader.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 namespace {
 
+// Rows read and kept at most; scrolling through a million rows must not keep them all.
+constexpr qsizetype kMostRowsKept = 8192;
+
 QString display(const std::string& bytes) {
     return QString::fromStdString(displayTextForBytes(bytes));
 }
 
-// Abbreviated month, two-digit day, four-digit year, in the user's language: "Dec 11 2026".
+// The locale's short date and time: "11/12/2026 14:05", "11.12.26 14:05".
 QString dateText(qint64 seconds) {
-    QDate date = QDateTime::fromSecsSinceEpoch(seconds).date();
-    return QLocale().toString(date, QStringLiteral("MMM dd yyyy"));
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), QLocale::ShortFormat);
 }
 
 std::string lastComponentOf(const std::string& path) {
@@ -39,6 +42,7 @@ const std::vector<std::string>& TWFilesTableModel::allTableColumnIdentifiers() {
         "pathExtension",
         "fileHFSCreatorCode",
         "fileHFSTypeCode",
+        "parentPath",
     };
     return identifiers;
 }
@@ -47,8 +51,18 @@ TWFilesTableModel::TWFilesTableModel(TWGroupOfGroups& groups, const TWTrash& tra
                                      TWKindIconProvider& kinds, QObject* parent)
     : QAbstractTableModel(parent), groups_(groups), trash_(trash), kinds_(kinds) {}
 
+void TWFilesTableModel::setThumbnailLoader(TWThumbnailLoader* loader) {
+    if (thumbnails_)
+        disconnect(thumbnails_, nullptr, this, nullptr);
+    thumbnails_ = loader;
+    if (loader)
+        connect(loader, &TWThumbnailLoader::thumbnailReady, this,
+                &TWFilesTableModel::thumbnailReady);
+}
+
 void TWFilesTableModel::endRefill() {
     rows_.clear();
+    waitingRows_.clear();
     endResetModel();
 }
 
@@ -70,18 +84,23 @@ TWFilesTableModel::Row TWFilesTableModel::readRow(TWFileSystemPath& node) const 
     row.texts[sizeStringColumn] = QString::fromStdString(node.sizeString());
     row.mimeTypeName = kinds_.mimeTypeNameFor(node.lastPathComponent(), node.isDirectory());
     row.texts[kindColumn] = kinds_.kindForMimeType(row.mimeTypeName);
+    std::string folder = node.parentPath();
     row.texts[parentPathComponentColumn] =
-        row.inTrash ? tr("Trash") : display(lastComponentOf(node.parentPath()));
+        row.inTrash ? tr("Trash") : display(lastComponentOf(folder));
     row.texts[pathExtensionColumn] = display(node.pathExtension());
     row.texts[fileHFSCreatorCodeColumn] = display(node.fileHFSCreatorCode());
     row.texts[fileHFSTypeCodeColumn] = display(node.fileHFSTypeCode());
+    row.texts[parentPathColumn] = display(folder);
     return row;
 }
 
 const TWFilesTableModel::Row& TWFilesTableModel::rowFor(TWFileSystemPath& node) const {
     auto found = rows_.find(&node);
-    if (found == rows_.end())
+    if (found == rows_.end()) {
+        if (rows_.size() >= kMostRowsKept)
+            rows_.clear(); // the rows on screen are read again as they are drawn
         found = rows_.insert(&node, readRow(node));
+    }
     return *found;
 }
 
@@ -119,6 +138,13 @@ void TWFilesTableModel::forgetAllRows() {
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount_ - 1));
 }
 
+void TWFilesTableModel::iconSizeChanged() {
+    waitingRows_.clear();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, displayNameColumn), index(rowCount() - 1, displayNameColumn),
+                         {Qt::DecorationRole});
+}
+
 int TWFilesTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : groups_.fileCount();
 }
@@ -133,6 +159,31 @@ Qt::ItemFlags TWFilesTableModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+QVariant TWFilesTableModel::decoration(int row, TWFileSystemPath& node) const {
+    const Row& shown = rowFor(node);
+    auto edge = static_cast<int>(groups_.iconSize().width);
+    if (thumbnails_ && edge >= kSmallestThumbnail && shown.exists && shown.hasModified &&
+        TWThumbnailLoader::handlesMimeType(shown.mimeTypeName)) {
+        QPixmap thumbnail = thumbnails_->thumbnail(node.absolutePath(), shown.modifiedSeconds, edge);
+        if (!thumbnail.isNull())
+            return QIcon(thumbnail);
+        waitingRows_.insert(QByteArray::fromStdString(node.absolutePath()), row);
+    }
+    return kinds_.iconForMimeType(shown.mimeTypeName);
+}
+
+void TWFilesTableModel::thumbnailReady(const QByteArray& rawPath) {
+    auto found = waitingRows_.find(rawPath);
+    if (found == waitingRows_.end())
+        return;
+    int row = *found;
+    waitingRows_.erase(found);
+    TWFileSystemPath* node = nodeAtRow(row);
+    if (node && node->absolutePath() == rawPath.toStdString())
+        emit dataChanged(index(row, displayNameColumn), index(row, displayNameColumn),
+                         {Qt::DecorationRole});
+}
+
 QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
@@ -144,11 +195,19 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return rowFor(*node).texts[static_cast<std::size_t>(column)];
     case Qt::ToolTipRole:
-        return column == displayNameColumn ? display(node->absolutePath()) : QVariant();
+        switch (column) {
+        case displayNameColumn:
+            return display(node->absolutePath());
+        case parentPathComponentColumn:
+        case parentPathColumn:
+            return rowFor(*node).texts[parentPathColumn];
+        default:
+            return QVariant();
+        }
     case Qt::DecorationRole:
         if (column != displayNameColumn)
             return QVariant();
-        return kinds_.iconForMimeType(rowFor(*node).mimeTypeName);
+        return decoration(index.row(), *node);
     case Qt::ForegroundRole: {
         const Row& row = rowFor(*node);
         if (!row.exists)
@@ -156,6 +215,14 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
         if (row.inTrash)
             return trashedFileColor();
         return QVariant();
+    }
+    case GroupIndexRole: {
+        auto position = groups_.positionOfFlatIndex(index.row());
+        return position ? QVariant(position->groupIndex) : QVariant();
+    }
+    case FirstOfGroupRole: {
+        auto position = groups_.positionOfFlatIndex(index.row());
+        return position && position->memberIndex == 0;
     }
     case UnderlyingDataRole: {
         const Row& row = rowFor(*node);
@@ -199,6 +266,8 @@ QVariant TWFilesTableModel::headerData(int section, Qt::Orientation orientation,
         return tr("Creator");
     case fileHFSTypeCodeColumn:
         return tr("Type");
+    case parentPathColumn:
+        return tr("Path");
     default:
         return QVariant();
     }

@@ -12,17 +12,21 @@
 #include <vector>
 
 class TWKindIconProvider;
+class TWThumbnailLoader;
 class TWTrash;
 
 // The files table over the window's TWGroupOfGroups: row r is the aggregate's flat index r,
-// and the nine columns show the node operations named by allTableColumnIdentifiers(). The
-// name column carries the file's icon; a file gone from the disk is drawn red in every
-// column, one in the Trash gray.
+// and the columns show the node operations named by allTableColumnIdentifiers(). The name
+// column carries the file's icon, or at icon sizes from 32 up an image file's thumbnail once
+// the loader has it; a file gone from the disk is drawn red in every column, one in the Trash
+// gray. Dates show in the locale's short date and time. The folder and path columns' tool
+// tips give the whole folder path, the name's the whole path.
 //
 // What a row shows is read from the file system the first time the row is asked for and
-// kept, so a drawn row costs its few system calls once, not once per cell and repaint;
-// refreshRows() re-reads the rows a view shows and reports those that changed. Icons and
-// kind texts come per MIME type from the provider. Main thread only.
+// kept (for the most recently drawn rows only), so a drawn row costs its few system calls
+// once, not once per cell and repaint; refreshRows() re-reads the rows a view shows and
+// reports those that changed. Icons and kind texts come per MIME type from the provider.
+// Main thread only.
 class TWFilesTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -36,10 +40,17 @@ public:
         pathExtensionColumn,
         fileHFSCreatorCodeColumn,
         fileHFSTypeCodeColumn,
+        parentPathColumn,
         columnCount_
     };
     // Raw values behind the texts (a date as QDateTime, a size as qulonglong).
     static constexpr int UnderlyingDataRole = Qt::UserRole + 1;
+    // The index of the row's group among the aggregate's groups (int).
+    static constexpr int GroupIndexRole = Qt::UserRole + 2;
+    // Whether the row is the first of its group (bool).
+    static constexpr int FirstOfGroupRole = Qt::UserRole + 3;
+    // Icon sizes from this one up show thumbnails of image files.
+    static constexpr int kSmallestThumbnail = 32;
 
     // The column identifiers, in column order; the same list on every call.
     static const std::vector<std::string>& allTableColumnIdentifiers();
@@ -49,6 +60,9 @@ public:
     TWFilesTableModel(TWGroupOfGroups& groups, const TWTrash& trash, TWKindIconProvider& kinds,
                       QObject* parent = nullptr);
 
+    // Image files show their thumbnails from this loader (not owned; may be none).
+    void setThumbnailLoader(TWThumbnailLoader* loader);
+
     // To be called around any change of the aggregate's groups.
     void beginRefill() { beginResetModel(); }
     void endRefill();
@@ -56,6 +70,8 @@ public:
     void refreshRows(int first, int last);
     // Forgets every row read so far (after files were moved) and has views redraw.
     void forgetAllRows();
+    // Has the views draw the name column again (after the icon size changed).
+    void iconSizeChanged();
 
     TWFileSystemPath* nodeAtRow(int row) const { return groups_.fsPathAtIndex(row); }
     TWGroupOfGroups& groups() const { return groups_; }
@@ -81,9 +97,14 @@ private:
     };
     Row readRow(TWFileSystemPath& node) const;
     const Row& rowFor(TWFileSystemPath& node) const;
+    QVariant decoration(int row, TWFileSystemPath& node) const;
+    void thumbnailReady(const QByteArray& rawPath);
 
     TWGroupOfGroups& groups_;
     const TWTrash& trash_;
     TWKindIconProvider& kinds_;
+    TWThumbnailLoader* thumbnails_ = nullptr;
     mutable QHash<const TWFileSystemPath*, Row> rows_;
+    // The rows waiting for a thumbnail, by path.
+    mutable QHash<QByteArray, int> waitingRows_;
 };

@@ -1,25 +1,34 @@
 #include "results/TWResultsWindowController.h"
 
 #include "engine/TWSearchController.h"
+#include "model/TWSizeText.h"
 #include "platform/TWDisplayText.h"
 #include "platform/TWTrash.h"
-#include "results/TWFilesSelectionModel.h"
+#include "results/TWFileOpener.h"
+#include "results/TWFilesTableDelegate.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWImageTextDelegate.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWRevealService.h"
+#include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
+#include "results/TWThumbnailLoader.h"
 #include "ui_search.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QLocale>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWindow>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +39,7 @@ constexpr int kPathViewIconSize = 16;
 constexpr int kPathViewMinimumColumnWidth = 32;
 constexpr int kPathViewCellSpacing = 5;
 constexpr int kRowRefreshMilliseconds = 1500;
+constexpr int kProgressSteps = 1000;
 
 int tagOf(const QAction* item) {
     return item->property("tag").toInt();
@@ -39,18 +49,8 @@ QString display(const std::string& bytes) {
     return QString::fromStdString(displayTextForBytes(bytes));
 }
 
-std::vector<int> selectedRowsOf(const QItemSelectionModel& selection, int rowCount) {
-    std::vector<char> marked(static_cast<std::size_t>(std::max(rowCount, 0)), 0);
-    const QItemSelection ranges = selection.selection();
-    for (const QItemSelectionRange& range : ranges)
-        for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), rowCount - 1);
-             ++row)
-            marked[static_cast<std::size_t>(row)] = 1;
-    std::vector<int> rows;
-    for (int row = 0; row < rowCount; ++row)
-        if (marked[static_cast<std::size_t>(row)])
-            rows.push_back(row);
-    return rows;
+QString sizeText(std::uint64_t bytes) {
+    return QString::fromStdString(stringForFileSize(bytes));
 }
 
 } // namespace
@@ -70,6 +70,7 @@ TWResultsWindowController::TWResultsWindowController(const std::vector<std::stri
 
 TWResultsWindowController::~TWResultsWindowController() {
     qApp->removeEventFilter(this);
+    delete trashOperation_;
     detachFromSearch();
 }
 
@@ -89,48 +90,53 @@ QTableView* TWResultsWindowController::filesTable() const {
 QTableView* TWResultsWindowController::pathTableView() const {
     return ui_->pathTableView;
 }
+QProgressBar* TWResultsWindowController::progressBar() const {
+    return ui_->progress;
+}
 QString TWResultsWindowController::statusText() const {
     return ui_->statusField->text();
+}
+QString TWResultsWindowController::startPathProblemsText() const {
+    return ui_->startPathProblemsBar->isHidden() ? QString()
+                                                  : ui_->startPathProblemsLabel->text();
 }
 
 // ---- Set-up ----
 
 void TWResultsWindowController::windowDidLoad() {
-    const auto& starts = controller_->startPaths();
-    if (starts.size() > 1)
-        setWindowTitle(tr("Searching %1 places").arg(starts.size()));
-    else
-        setWindowTitle(
-            tr("Searching %1")
-                .arg(starts.empty() ? QString() : display(starts.front()->lastPathComponent())));
+    updateTitle(true);
 
     ui_->progress->hide();
     ui_->startStopButton->setIcon(TWKindIconProvider::redoImage());
     ui_->startStopButton->setToolTip(tr("Search Again"));
     connect(ui_->startStopButton, &QToolButton::clicked, this,
             &TWResultsWindowController::startStopButtonAction);
+    showStartPathProblems();
 
     // Groups table.
     groupsModel_ = new TWGroupsTableModel(this);
     QTableView* groups = ui_->groupsTable;
     groups->setModel(groupsModel_);
     delete groups->selectionModel();
-    groups->setSelectionModel(new TWFilesSelectionModel(groupsModel_, groups));
+    groupsSelection_ = new TWRowSelectionModel(groupsModel_, groups);
+    groups->setSelectionModel(groupsSelection_);
     groups->horizontalHeader()->setStretchLastSection(true);
     groups->verticalHeader()->hide();
     groups->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     groups->verticalHeader()->setDefaultSectionSize(groups->fontMetrics().height() + 6);
-    connect(groups->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(groupsSelection_, &QItemSelectionModel::selectionChanged, this,
             &TWResultsWindowController::groupsSelectionDidChange);
 
     // Files table.
     filesModel_ = new TWFilesTableModel(selectedGroups_, trash_, kinds_, this);
+    thumbnails_ = new TWThumbnailLoader(this);
+    filesModel_->setThumbnailLoader(thumbnails_);
     QTableView* files = ui_->filesTable;
     files->setModel(filesModel_);
     delete files->selectionModel();
-    files->setSelectionModel(new TWFilesSelectionModel(filesModel_, files));
-    files->setItemDelegateForColumn(TWFilesTableModel::displayNameColumn,
-                                    new TWImageTextDelegate(files));
+    filesSelection_ = new TWRowSelectionModel(filesModel_, files);
+    files->setSelectionModel(filesSelection_);
+    files->setItemDelegate(new TWFilesTableDelegate(files));
     files->verticalHeader()->hide();
     files->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     files->verticalHeader()->setMinimumSectionSize(1);
@@ -138,10 +144,13 @@ void TWResultsWindowController::windowDidLoad() {
     files->horizontalHeader()->setHighlightSections(false);
     files->horizontalHeader()->setStretchLastSection(true);
     files->setTextElideMode(Qt::ElideMiddle);
-    connect(files->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    files->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(filesSelection_, &QItemSelectionModel::selectionChanged, this,
             &TWResultsWindowController::filesSelectionDidChange);
     connect(files, &QTableView::doubleClicked, this, [this] { revealInFinder(); });
-    commands_ = std::make_unique<TWFileCommands>(*files, *filesModel_, trash_);
+    connect(files, &QWidget::customContextMenuRequested, this,
+            &TWResultsWindowController::showFileContextMenu);
+    commands_ = std::make_unique<TWFileCommands>(*filesSelection_, *filesModel_, trash_);
     grabTableColumns();
     applyIconSize();
 
@@ -163,6 +172,8 @@ void TWResultsWindowController::windowDidLoad() {
     // Menus.
     for (QMenu* menu : {ui_->menuFile, ui_->menuEdit, ui_->menuView})
         connect(menu, &QMenu::aboutToShow, this, &TWResultsWindowController::validateMenuItems);
+    connect(ui_->actionOpen, &QAction::triggered, this,
+            &TWResultsWindowController::openSelectedFiles);
     connect(ui_->actionCopy, &QAction::triggered, this, &TWResultsWindowController::copy);
     connect(ui_->actionMoveToTrash, &QAction::triggered, this,
             &TWResultsWindowController::moveFilesToTrash);
@@ -195,12 +206,23 @@ void TWResultsWindowController::windowDidLoad() {
             [this, header](const QPoint& position) {
                 columnMenu_->popup(header->mapToGlobal(position));
             });
+    fileContextMenu_ = new QMenu(this);
+    fileContextMenu_->setObjectName(QStringLiteral("fileContextMenu"));
+    fileContextMenu_->addActions({ui_->actionOpen, ui_->actionRevealInFileManager,
+                                  ui_->actionCopy, ui_->actionMoveToTrash});
+    fileContextMenu_->addSeparator();
+    fileContextMenu_->addActions({ui_->actionSelectNewest, ui_->actionSelectOldest,
+                                  ui_->actionSelectLargest, ui_->actionSelectSmallest,
+                                  ui_->actionInvertSelection});
+    connect(fileContextMenu_, &QMenu::aboutToShow, this,
+            &TWResultsWindowController::validateMenuItems);
     // Watching the application's events: a shortcut is matched only after the focus widget
     // was offered the key (validating then keeps every shortcut in step with the rules), and
     // clicks in the tables tell which table the user last clicked.
     qApp->installEventFilter(this);
 
-    reveal_ = new TWRevealService(this);
+    setRevealService(new TWRevealService(this));
+    opener_ = new TWFileOpener(this);
 
     rowRefreshTimer_.setInterval(kRowRefreshMilliseconds);
     connect(&rowRefreshTimer_, &QTimer::timeout, this,
@@ -214,11 +236,12 @@ void TWResultsWindowController::grabTableColumns() {
         TWFilesTableModel::createdColumn, TWFilesTableModel::pathExtensionColumn,
         TWFilesTableModel::fileHFSCreatorCodeColumn, TWFilesTableModel::fileHFSTypeCodeColumn};
     static const std::pair<int, int> kFirstWidths[] = {
-        {TWFilesTableModel::displayNameColumn, 260},
-        {TWFilesTableModel::modifiedColumn, 110},
-        {TWFilesTableModel::createdColumn, 110},
-        {TWFilesTableModel::sizeStringColumn, 90},
-        {TWFilesTableModel::kindColumn, 150},
+        {TWFilesTableModel::displayNameColumn, 240},
+        {TWFilesTableModel::modifiedColumn, 130},
+        {TWFilesTableModel::createdColumn, 130},
+        {TWFilesTableModel::sizeStringColumn, 80},
+        {TWFilesTableModel::kindColumn, 140},
+        {TWFilesTableModel::parentPathComponentColumn, 110},
         {TWFilesTableModel::pathExtensionColumn, 80},
         {TWFilesTableModel::fileHFSCreatorCodeColumn, 80},
         {TWFilesTableModel::fileHFSTypeCodeColumn, 80}};
@@ -227,6 +250,53 @@ void TWResultsWindowController::grabTableColumns() {
         header->resizeSection(column, width);
     for (int column : kHiddenAtFirst)
         header->hideSection(column);
+    // A date with its time, as long as the user's locale writes one.
+    QString longDate = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                          QLocale::ShortFormat);
+    int dateWidth = ui_->filesTable->fontMetrics().horizontalAdvance(longDate) + 16;
+    for (int column : {TWFilesTableModel::modifiedColumn, TWFilesTableModel::createdColumn})
+        header->resizeSection(column, std::max(header->sectionSize(column), dateWidth));
+}
+
+void TWResultsWindowController::showStartPathProblems() {
+    QStringList lines;
+    for (const TWStartPathProblem& problem : controller_->startPathProblems()) {
+        QString path = display(problem.standardized.empty() ? problem.path : problem.standardized);
+        switch (problem.kind) {
+        case TWStartPathProblem::Kind::empty:
+            lines << tr("An empty start path names no folder; it was not searched.");
+            break;
+        case TWStartPathProblem::Kind::missing:
+            lines << tr("%1 does not exist; it was not searched.").arg(path);
+            break;
+        case TWStartPathProblem::Kind::unreadable:
+            lines << tr("%1 cannot be read (%2); it was not searched.")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(problem.error)));
+            break;
+        }
+    }
+    ui_->startPathProblemsLabel->setText(lines.join(QLatin1Char('\n')));
+    ui_->startPathProblemsBar->setVisible(!lines.isEmpty());
+    int edge = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    ui_->startPathProblemsIcon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(edge, edge));
+    ui_->startPathProblemsCloseButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
+    ui_->startPathProblemsCloseButton->setToolTip(tr("Hide"));
+    connect(ui_->startPathProblemsCloseButton, &QToolButton::clicked, ui_->startPathProblemsBar,
+            &QWidget::hide, Qt::UniqueConnection);
+}
+
+void TWResultsWindowController::updateTitle(bool searching) {
+    const auto& starts = controller_ ? controller_->startPaths()
+                                     : std::vector<TWFileSystemPathRef>();
+    if (starts.size() > 1) {
+        setWindowTitle(searching ? tr("Searching %1 places").arg(starts.size())
+                                 : tr("Duplicates in %1 places").arg(starts.size()));
+        return;
+    }
+    QString name = starts.empty() ? QString() : display(starts.front()->lastPathComponent());
+    setWindowTitle(searching ? tr("Searching %1").arg(name) : tr("Duplicates in %1").arg(name));
 }
 
 QList<QAction*> TWResultsWindowController::menuItems() const {
@@ -234,9 +304,9 @@ QList<QAction*> TWResultsWindowController::menuItems() const {
 }
 
 QList<QAction*> TWResultsWindowController::columnItems() const {
-    return {ui_->actionViewModified,    ui_->actionViewCreated, ui_->actionViewSize,
-            ui_->actionViewKind,        ui_->actionViewFolder,  ui_->actionViewExtension,
-            ui_->actionViewCreatorCode, ui_->actionViewTypeCode};
+    return {ui_->actionViewModified,    ui_->actionViewCreated,  ui_->actionViewSize,
+            ui_->actionViewKind,        ui_->actionViewFolder,   ui_->actionViewExtension,
+            ui_->actionViewCreatorCode, ui_->actionViewTypeCode, ui_->actionViewPath};
 }
 
 // ---- The search ----
@@ -247,11 +317,20 @@ void TWResultsWindowController::startSearch() {
 }
 
 void TWResultsWindowController::startStopButtonAction() {
-    if (controller_)
-        controller_->startStopButtonAction();
+    if (!controller_)
+        return;
+    bool stops = controller_->isRunning() && !controller_->finishedSearch();
+    controller_->startStopButtonAction();
+    if (stops) {
+        // Until the run has ended, whatever the worker still reports.
+        stopping_ = true;
+        ui_->statusField->setText(tr("Stopping..."));
+    }
 }
 
 void TWResultsWindowController::setStatusFieldText(const TWStatusText& status) {
+    if (stopping_)
+        return;
     ui_->statusField->setText(translatedStatusText(status));
 }
 
@@ -260,6 +339,8 @@ void TWResultsWindowController::setStartStopButtonEnabled(bool enabled) {
 }
 
 void TWResultsWindowController::searchDidStart() {
+    stopping_ = false;
+    updateTitle(true);
     ui_->startStopButton->setEnabled(true);
     ui_->startStopButton->setIcon(TWKindIconProvider::stopImage());
     ui_->startStopButton->setToolTip(tr("Stop"));
@@ -269,10 +350,29 @@ void TWResultsWindowController::searchDidStart() {
     selectedGroups_.removeAll();
     filesModel_->endRefill();
     setPathViewToShowMessage(QString());
+    ui_->progress->setRange(0, 0); // turning, until the contents pass tells its bytes
+    ui_->progress->setToolTip(QString());
     ui_->progress->show();
 }
 
+void TWResultsWindowController::setContentsProgress(std::uint64_t bytesRead,
+                                                    std::uint64_t bytesToRead) {
+    QProgressBar* bar = ui_->progress;
+    if (bytesToRead == 0) {
+        bar->setRange(0, 0);
+        return;
+    }
+    bytesRead = std::min(bytesRead, bytesToRead);
+    bar->setRange(0, kProgressSteps);
+    // In steps of a thousandth: a byte count does not fit the bar's int.
+    bar->setValue(static_cast<int>(static_cast<double>(bytesRead) / static_cast<double>(bytesToRead) *
+                                   kProgressSteps));
+    bar->setToolTip(tr("%1 of %2 read").arg(sizeText(bytesRead), sizeText(bytesToRead)));
+}
+
 void TWResultsWindowController::searchDidEnd() {
+    stopping_ = false;
+    updateTitle(false);
     ui_->progress->hide();
     groupsModel_->setGroups(controller_ ? controller_->allGroups()
                                         : std::vector<TWDuplicateGroupRef>());
@@ -314,10 +414,8 @@ bool TWResultsWindowController::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseButtonPress)
             currentTable_ = Table::groups;
     } else if (watched == ui_->filesTable->viewport()) {
-        if (type == QEvent::MouseButtonPress) {
-            currentTable_ = Table::files;
-            ui_->pathTableView->clearSelection();
-        }
+        if (type == QEvent::MouseButtonPress)
+            makeFilesTableCurrent();
     } else if (watched == ui_->pathTableView->viewport()) {
         // The path view selects one column at a time and never its row; it does that here.
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
@@ -329,9 +427,13 @@ bool TWResultsWindowController::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void TWResultsWindowController::makeFilesTableCurrent() {
+    currentTable_ = Table::files;
+    ui_->pathTableView->clearSelection();
+}
+
 void TWResultsWindowController::groupsSelectionDidChange() {
-    std::vector<int> rows =
-        selectedRowsOf(*ui_->groupsTable->selectionModel(), groupsModel_->rowCount());
+    std::vector<int> rows = groupsSelection_->selectedRowList();
     filesModel_->beginRefill();
     selectedGroups_.removeAll();
     for (int row : rows)
@@ -339,9 +441,11 @@ void TWResultsWindowController::groupsSelectionDidChange() {
             selectedGroups_.addGroup(*group);
     filesModel_->endRefill();
     setPathViewToShowMessage(QString());
+    updateSelectionStatus();
 }
 
 void TWResultsWindowController::filesSelectionDidChange() {
+    updateSelectionStatus();
     int count = commands_->selectedRowCount(2);
     if (count == 0) {
         setPathViewToShowMessage(QString());
@@ -365,6 +469,20 @@ void TWResultsWindowController::filesSelectionDidChange() {
     }
 }
 
+void TWResultsWindowController::updateSelectionStatus() {
+    // While a search runs the status line is the search's.
+    if (!controller_ || controller_->isRunning() || !controller_->finishedSearch())
+        return;
+    TWFileCommands::SelectionFigures figures = commands_->selectionFigures();
+    if (figures.files == 0)
+        ui_->statusField->setText(translatedStatusText(controller_->summaryStatus()));
+    else if (figures.files == 1)
+        ui_->statusField->setText(tr("1 file selected (%1)").arg(sizeText(figures.bytes)));
+    else
+        ui_->statusField->setText(
+            tr("%L1 files selected (%2)").arg(figures.files).arg(sizeText(figures.bytes)));
+}
+
 void TWResultsWindowController::refreshVisibleFileRows() {
     QTableView* files = ui_->filesTable;
     if (filesModel_->rowCount() == 0 || !files->isVisible())
@@ -374,6 +492,14 @@ void TWResultsWindowController::refreshVisibleFileRows() {
     if (first < 0)
         return;
     filesModel_->refreshRows(first, last < 0 ? filesModel_->rowCount() - 1 : last);
+}
+
+void TWResultsWindowController::showFileContextMenu(const QPoint& position) {
+    // A right click has made the files table current (and selected its row unless it was
+    // selected already); the menu key has not.
+    makeFilesTableCurrent();
+    validateMenuItems();
+    fileContextMenu_->popup(ui_->filesTable->viewport()->mapToGlobal(position));
 }
 
 // ---- Path view ----
@@ -432,12 +558,12 @@ bool TWResultsWindowController::validateMenuItem(QAction* item) {
         return true;
     case kTagRevealable:
         if (currentTable_ == Table::files)
-            return commands_->selectedRowCount(1) > 0;
+            return filesSelection_->selectedRowCount() > 0;
         if (currentTable_ == Table::path)
             return ui_->pathTableView->selectionModel()->hasSelection();
         return false;
     case kTagTrashable:
-        return currentTable_ == Table::files && commands_->selectedRowCount(1) > 0;
+        return currentTable_ == Table::files && filesSelection_->selectedRowCount() > 0;
     default: {
         bool shown = !ui_->filesTable->horizontalHeader()->isSectionHidden(tag);
         if (item->isChecked() != shown)
@@ -488,33 +614,53 @@ void TWResultsWindowController::applyIconSize() {
     files->verticalHeader()->setDefaultSectionSize(std::max(iconSize_, textHeight));
     files->setIconSize(QSize(iconSize_, iconSize_));
     selectedGroups_.setIconSize(static_cast<float>(iconSize_), static_cast<float>(iconSize_));
+    filesModel_->iconSizeChanged();
     files->viewport()->update();
 }
 
 // ---- File commands ----
 
 void TWResultsWindowController::copy() {
-    commands_->copySelectedPath();
+    commands_->copySelectedPaths();
 }
 
 void TWResultsWindowController::invertSelection() {
+    makeFilesTableCurrent();
     commands_->invertSelection();
 }
 
 void TWResultsWindowController::selectNewest() {
+    makeFilesTableCurrent();
     commands_->selectOnePerGroup(TWFileCommands::Choice::newest);
 }
 
 void TWResultsWindowController::selectOldest() {
+    makeFilesTableCurrent();
     commands_->selectOnePerGroup(TWFileCommands::Choice::oldest);
 }
 
 void TWResultsWindowController::selectLargest() {
+    makeFilesTableCurrent();
     commands_->selectOnePerGroup(TWFileCommands::Choice::largest);
 }
 
 void TWResultsWindowController::selectSmallest() {
+    makeFilesTableCurrent();
     commands_->selectOnePerGroup(TWFileCommands::Choice::smallest);
+}
+
+void TWResultsWindowController::setRevealService(TWRevealService* service) {
+    if (reveal_)
+        disconnect(reveal_, &TWRevealService::revealFailed, this, nullptr);
+    reveal_ = service;
+    if (!reveal_)
+        return;
+    connect(reveal_, &TWRevealService::revealFailed, this, [this](const QByteArray& rawPath) {
+        showAlert(tr("%1 could not be shown: no file manager answered, and its folder could "
+                     "not be opened.")
+                      .arg(display(rawPath.toStdString())),
+                  QStringLiteral("revealAlert"));
+    });
 }
 
 void TWResultsWindowController::revealInFinder() {
@@ -547,12 +693,59 @@ void TWResultsWindowController::revealFromPathTableView() {
         reveal_->revealPath(path);
 }
 
-void TWResultsWindowController::moveFilesToTrash() {
+void TWResultsWindowController::openSelectedFiles() {
     if (currentTable_ != Table::files)
         return;
+    int count = filesSelection_->selectedRowCount();
+    if (count == 0)
+        return;
+    if (count <= kFilesOpenedWithoutAsking) {
+        openFiles(commands_->selectedExistingFiles());
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Question, QString(),
+                                     tr("Open %L1 files?").arg(count),
+                                     QMessageBox::Open | QMessageBox::Cancel, this);
+    question->setObjectName(QStringLiteral("openManyQuestion"));
+    question->setInformativeText(tr("Each opens in the application its kind opens with."));
+    question->setDefaultButton(QMessageBox::Cancel);
+    question->setEscapeButton(QMessageBox::Cancel);
+    question->setWindowModality(Qt::WindowModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, [this, question] {
+        if (question->clickedButton() == question->button(QMessageBox::Open))
+            openFiles(commands_->selectedExistingFiles());
+    });
+    question->open();
+}
+
+void TWResultsWindowController::openFiles(const std::vector<TWFileSystemPathRef>& files) {
+    std::vector<std::string> refused;
+    for (const TWFileSystemPathRef& node : files)
+        if (!opener_ || !opener_->openPath(node->absolutePath()))
+            refused.push_back(node->absolutePath());
+    if (refused.empty())
+        return;
+    QString message = tr("%1 could not be opened: no application answered for it.")
+                          .arg(display(refused.front()));
+    if (refused.size() > 1)
+        message = tr("%1 and %L2 more files could not be opened: no application answered for "
+                     "them.")
+                      .arg(display(refused.front()))
+                      .arg(refused.size() - 1);
+    showAlert(message, QStringLiteral("openAlert"));
+}
+
+void TWResultsWindowController::moveFilesToTrash() {
+    if (currentTable_ != Table::files || trashOperation_)
+        return;
     TWFileCommands::TrashPlan plan = commands_->planMoveToTrash();
+    if (plan.nodes.empty()) {
+        emit trashCommandFinished();
+        return;
+    }
     if (plan.groupsLosingEveryCopy == 0) {
-        carryOutTrashPlan(plan);
+        startTrashOperation(std::move(plan));
         return;
     }
     auto* question = new QMessageBox(
@@ -568,37 +761,120 @@ void TWResultsWindowController::moveFilesToTrash() {
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(question, &QMessageBox::finished, this, [this, question, plan] {
         if (question->clickedButton() == question->button(QMessageBox::Yes))
-            carryOutTrashPlan(plan);
+            startTrashOperation(plan);
         else
             emit trashCommandFinished();
     });
     question->open();
 }
 
-void TWResultsWindowController::carryOutTrashPlan(const TWFileCommands::TrashPlan& plan) {
-    TWFileCommands::TrashResult result = commands_->moveToTrash(plan);
+void TWResultsWindowController::startTrashOperation(TWFileCommands::TrashPlan plan) {
+    trashOperation_ = new TWTrashOperation(std::move(plan), trash_, this);
+    connect(trashOperation_, &TWTrashOperation::checked, this,
+            &TWResultsWindowController::trashCheckDone);
+    connect(trashOperation_, &TWTrashOperation::finished, this,
+            &TWResultsWindowController::trashOperationFinished);
+    trashOperation_->check();
+}
+
+void TWResultsWindowController::trashCheckDone() {
+    TWTrashOperation* operation = trashOperation_;
+    if (operation->wasCancelled()) {
+        endTrashOperation();
+        emit trashCommandFinished();
+        return;
+    }
+    const auto& refusals = operation->refusals();
+    if (refusals.empty()) {
+        operation->moveFiles();
+        return;
+    }
+    // The first group refused is named; the others are counted.
+    const TWTrashOperation::Refusal& first = refusals.front();
+    QString message =
+        first.verdict == TWKeptCopyCheck::Verdict::movingFileChanged
+            ? tr("The file at %1 has changed since the search and was not moved to the Trash.")
+                  .arg(display(first.path))
+            : tr("Nothing of %1 was moved to the Trash: no copy that stays is unchanged since "
+                 "the search and identical to the files to be moved.")
+                  .arg(TWGroupsTableModel::groupRowText(*first.group));
+    bool othersCanMove = operation->movableCount() > 0;
+    auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), message,
+                                  othersCanMove ? QMessageBox::Cancel : QMessageBox::Ok, this);
+    sheet->setObjectName(QStringLiteral("keptCopyAlert"));
+    if (refusals.size() > 1)
+        sheet->setInformativeText(
+            tr("%L1 more groups were refused for the same reasons.").arg(refusals.size() - 1));
+    QPushButton* moveOthers = nullptr;
+    if (othersCanMove) {
+        moveOthers = sheet->addButton(tr("Move the Others"), QMessageBox::AcceptRole);
+        moveOthers->setObjectName(QStringLiteral("moveOthersButton"));
+        sheet->setDefaultButton(QMessageBox::Cancel);
+        sheet->setEscapeButton(QMessageBox::Cancel);
+    }
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QMessageBox::finished, this, [this, sheet, moveOthers] {
+        if (!trashOperation_)
+            return;
+        if (moveOthers && sheet->clickedButton() == moveOthers) {
+            trashOperation_->moveFiles();
+            return;
+        }
+        endTrashOperation();
+        emit trashCommandFinished();
+    });
+    sheet->open();
+}
+
+void TWResultsWindowController::trashOperationFinished(const TWTrashOperation::Result& result) {
     // Moved files change colour and folder text, whether or not all went.
     filesModel_->forgetAllRows();
     switch (result.status) {
-    case TWFileCommands::TrashResult::Status::moved:
-        ui_->filesTable->clearSelection();
+    case TWTrashOperation::Status::moved: {
+        // Files of groups that were refused stay selected; everything else was moved.
+        std::vector<int> left;
+        if (trashOperation_ && !trashOperation_->refusals().empty())
+            for (int row : commands_->selectedRows())
+                if (TWFileSystemPath* node = filesModel_->nodeAtRow(row);
+                    node && !node->hasMovedToTrash())
+                    left.push_back(row);
+        commands_->selectRows(left);
         setPathViewToShowMessage(QString());
         break;
-    case TWFileCommands::TrashResult::Status::changed:
+    }
+    case TWTrashOperation::Status::cancelled:
+        break;
+    case TWTrashOperation::Status::movingFileChanged:
         showAlert(tr("The file at %1 has changed since the search and was not moved to the "
                      "Trash.")
-                      .arg(display(result.path)));
+                      .arg(display(result.path)),
+                  QStringLiteral("trashAlert"));
         break;
-    case TWFileCommands::TrashResult::Status::failed:
-        showAlert(tr("Couldn't move file at path : %1").arg(display(result.path)));
+    case TWTrashOperation::Status::keptCopyChanged:
+        showAlert(tr("The copy kept of %1 changed just before its files were moved; they were "
+                     "not moved to the Trash.")
+                      .arg(TWGroupsTableModel::groupRowText(*result.group)),
+                  QStringLiteral("trashAlert"));
+        break;
+    case TWTrashOperation::Status::failed:
+        showAlert(tr("Couldn't move file at path : %1").arg(display(result.path)),
+                  QStringLiteral("trashAlert"));
         break;
     }
+    endTrashOperation();
     emit trashCommandFinished();
 }
 
-void TWResultsWindowController::showAlert(const QString& message) {
+void TWResultsWindowController::endTrashOperation() {
+    if (trashOperation_)
+        trashOperation_->deleteLater();
+    trashOperation_ = nullptr;
+}
+
+void TWResultsWindowController::showAlert(const QString& message, const QString& objectName) {
     auto* alert = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, this);
-    alert->setObjectName(QStringLiteral("trashAlert"));
+    alert->setObjectName(objectName);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();

@@ -5,8 +5,10 @@
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWTrashOperation.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <string>
@@ -14,13 +16,16 @@
 
 class QAction;
 class QMenu;
+class QProgressBar;
 class QTableView;
+class TWFileOpener;
 class TWFilesTableModel;
 class TWGroupsTableModel;
-class TWImageTextDelegate;
 class TWPathViewModel;
 class TWRevealService;
+class TWRowSelectionModel;
 class TWSearchController;
+class TWThumbnailLoader;
 class TWTrash;
 
 namespace Ui {
@@ -28,24 +33,33 @@ class TWResultsWindow;
 }
 
 // The results window of one search (layout "search.ui"): the groups table, the files of the
-// selected groups, the path view, the status line with its progress indicator and start/stop
-// button, and the menu bar with the file, selection, column and icon-size commands.
+// selected groups, the path view, the status line with its progress bar and start/stop
+// button, a line naming start folders that could not be searched, and the menu bar and the
+// files table's context menu with the file, selection, column and icon-size commands.
 //
 // Owns its search controller and is that controller's TWSearchWindow. Closing the window
 // detaches it from the controller without stopping the search: a running worker and its
 // pending end keep the controller alive until the search has finished, and it is freed then.
 //
+// While a search runs the title says "Searching", the progress bar turns (and fills by the
+// bytes read during the contents pass) and the status line shows the search's progress; a
+// stop shows "Stopping..." until the run has ended. Afterwards the status line shows the
+// summary, or the number and size of the selected files while files are selected.
+//
 // Menu items carry a tag (property "tag") read by validateMenuItem(): 0 always enabled, 101
-// needs a selected row of the files table or a selected column of the path view as the table
-// last clicked, 102 a selected row of the files table as the table last clicked, 1 to 8 are
-// the column items (checked while the column shows). Items are validated before a menu opens
-// and before a shortcut acts. Main thread only.
+// needs a selected row of the files table or a selected column of the path view as the
+// current table, 102 a selected row of the files table as the current table, 1 to 9 are the
+// column items (checked while the column shows). The current table is the table last clicked,
+// or the files table after a selection command. Items are validated before a menu opens and
+// before a shortcut acts. Main thread only.
 class TWResultsWindowController final : public QMainWindow, public TWSearchWindow {
     Q_OBJECT
 public:
     enum class Table { none, groups, files, path };
     static constexpr int kSmallestIconSize = 16;
     static constexpr int kLargestIconSize = 64;
+    // Opening more files than this at once is asked first.
+    static constexpr int kFilesOpenedWithoutAsking = 10;
 
     TWResultsWindowController(const std::vector<std::string>& startPaths,
                               const TWSearchParams& searchParams, TWTrash& trash,
@@ -59,27 +73,35 @@ public:
     void setStartStopButtonEnabled(bool enabled) override;
     void searchDidStart() override;
     void searchDidEnd() override;
+    void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
 
     const std::shared_ptr<TWSearchController>& searchController() const { return controller_; }
     QTableView* groupsTable() const;
     QTableView* filesTable() const;
     QTableView* pathTableView() const;
+    QProgressBar* progressBar() const;
     TWGroupsTableModel& groupsModel() const { return *groupsModel_; }
     TWFilesTableModel& filesModel() const { return *filesModel_; }
     TWPathViewModel& pathViewModel() const { return *pathModel_; }
+    TWRowSelectionModel& filesSelection() const { return *filesSelection_; }
+    TWRowSelectionModel& groupsSelection() const { return *groupsSelection_; }
     TWGroupOfGroups& selectedGroups() { return selectedGroups_; }
     TWFileCommands& fileCommands() { return *commands_; }
     Table currentTable() const { return currentTable_; }
     int iconSize() const { return iconSize_; }
     QString statusText() const;
-    // Every menu item of the window, and the column items (tags 1 to 8) that the files
+    // The line about start folders that could not be searched; empty when there is none.
+    QString startPathProblemsText() const;
+    // Every menu item of the window, and the column items (tags 1 to 9) that the files
     // table's header also offers.
     QList<QAction*> menuItems() const;
     QList<QAction*> columnItems() const;
     QMenu* columnMenu() const { return columnMenu_; }
+    QMenu* fileContextMenu() const { return fileContextMenu_; }
 
-    // Puts another reveal service in place (tests); the window does not take ownership.
-    void setRevealService(TWRevealService* service) { reveal_ = service; }
+    // Put other services in place (tests); the window does not take ownership.
+    void setRevealService(TWRevealService* service);
+    void setFileOpener(TWFileOpener* opener) { opener_ = opener; }
 
     bool validateMenuItem(QAction* item);
     void validateMenuItems();
@@ -88,6 +110,7 @@ public slots:
     void copy();
     void moveFilesToTrash();
     void revealInFinder();
+    void openSelectedFiles();
     void invertSelection();
     void selectNewest();
     void selectOldest();
@@ -115,17 +138,26 @@ protected:
 private:
     void windowDidLoad();
     void grabTableColumns();
+    void showStartPathProblems();
+    void updateTitle(bool searching);
     void groupsSelectionDidChange();
     void filesSelectionDidChange();
+    void updateSelectionStatus();
+    void makeFilesTableCurrent();
+    void showFileContextMenu(const QPoint& position);
     void pathTableAction(const QPoint& position);
     void pathTableDoubleAction(const QPoint& position);
     void revealFromFilesTable();
     void revealFromPathTableView();
+    void openFiles(const std::vector<TWFileSystemPathRef>& files);
     void setPathViewToShowMessage(const QString& message);
     void resizePathViewColumns();
     void applyIconSize();
-    void carryOutTrashPlan(const TWFileCommands::TrashPlan& plan);
-    void showAlert(const QString& message);
+    void startTrashOperation(TWFileCommands::TrashPlan plan);
+    void trashCheckDone();
+    void trashOperationFinished(const TWTrashOperation::Result& result);
+    void endTrashOperation();
+    void showAlert(const QString& message, const QString& objectName);
     void detachFromSearch();
 
     std::unique_ptr<Ui::TWResultsWindow> ui_;
@@ -136,10 +168,17 @@ private:
     TWGroupsTableModel* groupsModel_ = nullptr;
     TWFilesTableModel* filesModel_ = nullptr;
     TWPathViewModel* pathModel_ = nullptr;
+    TWRowSelectionModel* groupsSelection_ = nullptr;
+    TWRowSelectionModel* filesSelection_ = nullptr;
+    TWThumbnailLoader* thumbnails_ = nullptr;
     std::unique_ptr<TWFileCommands> commands_;
     TWRevealService* reveal_ = nullptr;
+    TWFileOpener* opener_ = nullptr;
+    QPointer<TWTrashOperation> trashOperation_;
     QMenu* columnMenu_ = nullptr;
+    QMenu* fileContextMenu_ = nullptr;
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
+    bool stopping_ = false;
     QTimer rowRefreshTimer_;
 };

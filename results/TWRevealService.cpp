@@ -49,4 +49,5 @@ void TWRevealService::fallBack(const std::string& rawAbsolutePath) {
     if (beep_)
         beep_();
     emit revealFinished(false, false);
+    emit revealFailed(QByteArray::fromStdString(rawAbsolutePath));
 }

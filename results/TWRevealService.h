@@ -8,7 +8,8 @@
 // Shows an item in the desktop's file manager without ever blocking the main thread: first
 // the D-Bus call org.freedesktop.FileManager1.ShowItems with the item's URI, asynchronous and
 // with a short timeout; when no file manager answers, the containing folder is opened with
-// QDesktopServices; when that fails too, a beep. Main thread only.
+// QDesktopServices; when that fails too, a beep and revealFailed(), so that the window can
+// say so. Main thread only.
 class TWRevealService : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ signals:
     // How the last request ended: shown by the file manager, by opening its folder, or not
     // at all (after the beep).
     void revealFinished(bool byFileManager, bool byFolder);
+    // The item (raw bytes) could be shown neither way.
+    void revealFailed(const QByteArray& rawAbsolutePath);
 
 private:
     void fallBack(const std::string& rawAbsolutePath);

@@ -15,6 +15,8 @@ namespace {
     QT_TRANSLATE_NOOP("TWStatusText", "Finding exact content matches..."),
     QT_TRANSLATE_NOOP("TWStatusText", "Finding exact content matches...checking file %ld of %ld"),
     QT_TRANSLATE_NOOP("TWStatusText", "Found %d files in %d matching groups (%@)."),
+    QT_TRANSLATE_NOOP("TWStatusText",
+                      "Search stopped: found %d files in %d matching groups (%@) before stopping."),
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Opens a results window under Xvfb on a small made-up tree of photos and documents, lets the
-# search finish, selects the first groups and one file, and saves a picture of the window.
-#   scripts/screenshot-results.sh [OUTPUT.png]      (default docs/results-window.png)
+# search finish, selects the first groups and one file, and saves a picture of the window;
+# then a second picture of the window as it looks during a contents pass.
+#   scripts/screenshot-results.sh [OUTPUT.png]      (default docs/results-window.png; the
+#                                                    second picture: OUTPUT-searching.png)
 # BUILD_DIR names the build folder to use (default build-screenshot). Needs xvfb-run.
 set -euo pipefail
 
@@ -46,8 +48,13 @@ file Documents/Letters/lease.odt 21408 "2022-09-01 11:00"
 file Downloads/lease.odt 21408 "2022-09-01 11:01"
 
 mkdir -p "$(dirname "$output")"
+searching="${output%.png}-searching.png"
+folders=("$home/Pictures" "$home/Backup" "$home/Desktop" "$home/Documents" "$home/Downloads"
+         "$home/Music")
 xvfb-run -a -s "-screen 0 1280x800x24" \
-    env QT_QPA_PLATFORM=xcb "$build/tests/results/results_screenshot" "$output" \
-    "$home/Pictures" "$home/Backup" "$home/Desktop" "$home/Documents" "$home/Downloads" \
-    "$home/Music"
+    env QT_QPA_PLATFORM=xcb "$build/tests/results/results_screenshot" "$output" "${folders[@]}"
 echo "Saved $output"
+xvfb-run -a -s "-screen 0 1280x800x24" \
+    env QT_QPA_PLATFORM=xcb "$build/tests/results/results_screenshot" --searching "$searching" \
+    "${folders[@]}"
+echo "Saved $searching"

@@ -121,8 +121,15 @@ TWAdvancedViewController* TWMainWindowController::advancedViewController() {
 }
 
 void TWMainWindowController::resizeWindowAndInsertView(QWidget* view, QSize viewSize) {
+    // A widget taken out of the window has no parent and would become a window of its own:
+    // the main window shows a new central widget on the event loop's next turn unless the
+    // widget was hidden explicitly. Each one taken out is hidden so.
+    auto takeOut = [this] {
+        if (QWidget* taken = mainWindow_->takeCentralWidget())
+            taken->hide();
+    };
     // The previous view leaves the window but stays with its controller.
-    mainWindow_->takeCentralWidget();
+    takeOut();
     mainWindow_->setCentralWidget(blankView_.get());
     // The window's minimum size still holds the previous view's until its layout has seen
     // the blank view, and would stop it from shrinking.
@@ -136,7 +143,7 @@ void TWMainWindowController::resizeWindowAndInsertView(QWidget* view, QSize view
                                                : menu->sizeHint().height();
     mainWindow_->resize(viewSize.width(), viewSize.height() + menuHeight);
 
-    mainWindow_->takeCentralWidget();
+    takeOut();
     mainWindow_->setCentralWidget(view);
     view->show();
     mainWindow_->layout()->activate();

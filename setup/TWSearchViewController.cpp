@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -47,9 +48,25 @@ void TWSearchViewController::setCommonOutlets(const CommonOutlets& outlets) {
         connectCheckBox(box);
     connect(outlets_.startSearchButton, &QPushButton::clicked, this,
             &TWSearchViewController::startNewSearch);
+    outlets_.startSearchButton->setDefault(true);
+    view()->installEventFilter(this);
     connect(outlets_.startFolderPopUp, &QComboBox::activated, this,
             &TWSearchViewController::startFolderAction);
     showStartPaths();
+}
+
+bool TWSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    // A key the focused control did not take comes up to the view.
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (outlets_.startSearchButton->isEnabled())
+                outlets_.startSearchButton->click();
+            return true;
+        }
+    }
+    return TWViewController::eventFilter(watched, event);
 }
 
 void TWSearchViewController::connectCheckBox(QCheckBox* box) {

@@ -21,6 +21,10 @@ class QRadioButton;
 // picked, the criteria and filters present in both views, the rule that enables the start
 // button, their part of the search parameter dictionary, and starting a search through the
 // main window's launcher. Start paths are raw bytes, as the core walks them.
+//
+// The start button is the view's default button: Return or Enter pressed anywhere in the
+// view that does not take the key itself (a list entry being edited, an open pop-up) starts
+// the search while the button is enabled.
 class TWSearchViewController : public TWViewController {
     Q_OBJECT
 public:
@@ -67,6 +71,8 @@ public:
     static bool isOn(const QAbstractButton* button);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     struct CommonOutlets {
         QCheckBox* filterInvisiblesButton;
         QCheckBox* filterPackagesButton;

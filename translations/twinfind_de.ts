@@ -43,6 +43,10 @@
         <source>Type</source>
         <translation>Typ</translation>
     </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
 </context>
 <context>
     <name>TWFolderPanel</name>
@@ -188,15 +192,11 @@
     </message>
     <message>
         <source>&amp;Larger Icons</source>
-        <translation>G&amp;rößere Symbole</translation>
+        <translation>Größere Sym&amp;bole</translation>
     </message>
     <message>
         <source>Ctrl++</source>
         <translation>Ctrl++</translation>
-    </message>
-    <message>
-        <source>S&amp;maller Icons</source>
-        <translation>K&amp;leinere Symbole</translation>
     </message>
     <message>
         <source>Ctrl+-</source>
@@ -209,6 +209,22 @@
     <message>
         <source>Ctrl+W</source>
         <translation>Ctrl+W</translation>
+    </message>
+    <message>
+        <source>Op&amp;en</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>&amp;Path</source>
+        <translation>&amp;Pfad</translation>
+    </message>
+    <message>
+        <source>Smaller Ico&amp;ns</source>
+        <translation>K&amp;leinere Symbole</translation>
     </message>
 </context>
 <context>
@@ -253,6 +269,82 @@
         <source>Couldn&apos;t move file at path : %1</source>
         <translation>Die Datei unter %1 konnte nicht verschoben werden.</translation>
     </message>
+    <message>
+        <source>An empty start path names no folder; it was not searched.</source>
+        <translation>Ein leerer Startpfad nennt keinen Ordner; er wurde nicht durchsucht.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist; it was not searched.</source>
+        <translation>%1 gibt es nicht; es wurde nicht durchsucht.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); it was not searched.</source>
+        <translation>%1 kann nicht gelesen werden (%2); es wurde nicht durchsucht.</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Duplicates in %1 places</source>
+        <translation>Duplikate an %1 Orten</translation>
+    </message>
+    <message>
+        <source>Duplicates in %1</source>
+        <translation>Duplikate in %1</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Wird angehalten …</translation>
+    </message>
+    <message>
+        <source>%1 of %2 read</source>
+        <translation>%1 von %2 gelesen</translation>
+    </message>
+    <message>
+        <source>1 file selected (%1)</source>
+        <translation>1 Datei ausgewählt (%1)</translation>
+    </message>
+    <message>
+        <source>%L1 files selected (%2)</source>
+        <translation>%L1 Dateien ausgewählt (%2)</translation>
+    </message>
+    <message>
+        <source>%1 could not be shown: no file manager answered, and its folder could not be opened.</source>
+        <translation>%1 konnte nicht gezeigt werden: Kein Dateimanager hat geantwortet, und sein Ordner ließ sich nicht öffnen.</translation>
+    </message>
+    <message>
+        <source>Open %L1 files?</source>
+        <translation>%L1 Dateien öffnen?</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: no application answered for it.</source>
+        <translation>%1 konnte nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</translation>
+    </message>
+    <message>
+        <source>Nothing of %1 was moved to the Trash: no copy that stays is unchanged since the search and identical to the files to be moved.</source>
+        <translation>Nichts aus %1 wurde in den Papierkorb verschoben: Keine Kopie, die bleibt, ist seit der Suche unverändert und gleich den Dateien, die verschoben werden sollten.</translation>
+    </message>
+    <message>
+        <source>%L1 more groups were refused for the same reasons.</source>
+        <translation>%L1 weitere Gruppen wurden aus denselben Gründen abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Move the Others</source>
+        <translation>Die anderen verschieben</translation>
+    </message>
+    <message>
+        <source>The copy kept of %1 changed just before its files were moved; they were not moved to the Trash.</source>
+        <translation>Die behaltene Kopie von %1 hat sich kurz vor dem Verschieben geändert; die Dateien wurden nicht in den Papierkorb verschoben.</translation>
+    </message>
+    <message>
+        <source>Each opens in the application its kind opens with.</source>
+        <translation>Jede öffnet sich in der Anwendung, mit der Dateien ihrer Art geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>%1 and %L2 more files could not be opened: no application answered for them.</source>
+        <translation>%1 und %L2 weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</translation>
+    </message>
 </context>
 <context>
     <name>TWSizeField</name>
@@ -294,6 +386,25 @@
     <message>
         <source>Found %d files in %d matching groups (%@).</source>
         <translation>%d Dateien in %d passenden Gruppen gefunden (%@).</translation>
+    </message>
+    <message>
+        <source>Search stopped: found %d files in %d matching groups (%@) before stopping.</source>
+        <translation>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</translation>
+    </message>
+</context>
+<context>
+    <name>TWTrashOperation</name>
+    <message>
+        <source>Comparing the copies that stay with the files to be moved...</source>
+        <translation>Die bleibenden Kopien werden mit den zu verschiebenden Dateien verglichen …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Moving files to the Trash...</source>
+        <translation>Dateien werden in den Papierkorb verschoben …</translation>
     </message>
 </context>
 <context>
@@ -344,7 +455,7 @@
     </message>
     <message>
         <source>&amp;Modification date</source>
-        <translation>Än&amp;derungsdatum</translation>
+        <translation>Änderungsdatu&amp;m</translation>
     </message>
     <message>
         <source>&amp;Extension</source>
@@ -367,16 +478,12 @@
         <translation>Auslassen</translation>
     </message>
     <message>
-        <source>In&amp;visible files and folders</source>
-        <translation>Unsichtbare Dateien und Ordne&amp;r</translation>
-    </message>
-    <message>
         <source>The insides of &amp;packages (a package counts as one file)</source>
         <translation>Das Innere von &amp;Paketen (ein Paket zählt als eine Datei)</translation>
     </message>
     <message>
         <source>Symbolic links and &amp;aliases</source>
-        <translation>Symbolische Links und &amp;Aliasse</translation>
+        <translation>Sym&amp;bolische Links und Aliasse</translation>
     </message>
     <message>
         <source>Files smaller t&amp;han</source>
@@ -471,7 +578,11 @@
         <translation>Ausgewählte Erstellercodes entfernen</translation>
     </message>
     <message>
-        <source>&amp;Find Duplicates</source>
+        <source>Invisi&amp;ble files and folders</source>
+        <translation>Unsichtbare Dateien und Ordne&amp;r</translation>
+    </message>
+    <message>
+        <source>Find D&amp;uplicates</source>
         <translation>Duplikate &amp;finden</translation>
     </message>
 </context>
@@ -526,16 +637,12 @@
         <translation>Auslassen</translation>
     </message>
     <message>
-        <source>In&amp;visible files and folders</source>
-        <translation>Unsichtbare Dateien und Ordne&amp;r</translation>
-    </message>
-    <message>
         <source>The insides of &amp;packages (a package counts as one file)</source>
         <translation>Das Innere von &amp;Paketen (ein Paket zählt als eine Datei)</translation>
     </message>
     <message>
         <source>Fil&amp;es</source>
-        <translation>&amp;Dateien</translation>
+        <translation>Da&amp;teien</translation>
     </message>
     <message>
         <source>Size bound</source>
@@ -574,7 +681,11 @@
         <translation>TiB</translation>
     </message>
     <message>
-        <source>&amp;Find Duplicates</source>
+        <source>Invisi&amp;ble files and folders</source>
+        <translation>Unsichtbare Dateien und Ordne&amp;r</translation>
+    </message>
+    <message>
+        <source>Find D&amp;uplicates</source>
         <translation>Duplikate &amp;finden</translation>
     </message>
 </context>

@@ -1,23 +1,26 @@
-// Times the results window's selection commands on 100,000 files in 20,000 groups, every
-// group selected, each command followed by the repaint it causes:
-//   results_selection_bench [--on-disk]
-// With --on-disk the files exist (empty, in a temporary folder), so choosing the newest copy
-// asks the file system for every member's date; otherwise the nodes name paths that do not
-// exist. Prints the median and the worst of five runs per command, in milliseconds.
-#include "model/TWGroupOfGroups.h"
+// Times the results window on a large result, as a person would use it: the window is opened
+// on GROUPS groups of FILES files each (200,000 of 5 by default: a million files), every group
+// is selected, and then each command runs on the real window, followed by the repaint and
+// whatever else it sets off in the event loop:
+//   results_selection_bench [--groups=N] [--files=N] [--runs=N] [--on-disk]
+// Without --on-disk the nodes name paths that do not exist (the commands never need the
+// files); with it the files exist, empty, in a temporary folder, with distinct dates. Prints
+// for each command the median and the worst of the runs in milliseconds, how long opening
+// the window and filling both tables took, and the window's memory (resident set growth).
+#include "engine/TWSearchController.h"
 #include "platform/TWTrash.h"
 #include "results/TWFileCommands.h"
-#include "results/TWFilesSelectionModel.h"
 #include "results/TWFilesTableModel.h"
-#include "results/TWImageTextDelegate.h"
-#include "results/TWKindIconProvider.h"
+#include "results/TWQtMainThread.h"
+#include "results/TWResultsWindowController.h"
+#include "results/TWRowSelectionModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,14 +29,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kGroups = 20000;
-constexpr int kFilesPerGroup = 5;
-constexpr int kRuns = 5;
 
 // Never moves anything: the bench does not trash.
 class NoTrash final : public TWTrash {
@@ -43,18 +44,31 @@ public:
     std::string homeTrashFilesFolder() const override { return "/nonexistent"; }
 };
 
-void fillGroups(TWGroupOfGroups& groups, const std::string& root, bool onDisk) {
-    for (int g = 0; g < kGroups; ++g) {
+long residentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+std::vector<TWDuplicateGroupRef> makeGroups(int groupCount, int filesPerGroup,
+                                            const std::string& root, bool onDisk) {
+    std::vector<TWDuplicateGroupRef> groups;
+    groups.reserve(static_cast<std::size_t>(groupCount));
+    for (int g = 0; g < groupCount; ++g) {
         std::string folder = root + "/" + std::to_string(g);
         if (onDisk)
             ::mkdir(folder.c_str(), 0755);
         TWDuplicateGroupRef group;
-        for (int m = 0; m < kFilesPerGroup; ++m) {
+        for (int m = 0; m < filesPerGroup; ++m) {
             std::string path = folder + "/IMG_" + std::to_string(m) + ".jpg";
             if (onDisk) {
                 int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
                 if (fd >= 0) {
-                    timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + (g * 7 + m * 13) % 1000, 0}};
+                    timespec times[2] = {{0, UTIME_OMIT},
+                                         {1600000000 + (g * 7 + m * 13) % 1000, 0}};
                     ::futimens(fd, times);
                     ::close(fd);
                 }
@@ -65,93 +79,122 @@ void fillGroups(TWGroupOfGroups& groups, const std::string& root, bool onDisk) {
             else
                 group->addNode(node);
         }
-        groups.addGroup(group);
+        groups.push_back(std::move(group));
     }
+    return groups;
+}
+
+int option(int argc, char** argv, const char* name, int fallback) {
+    std::string prefix = std::string(name) + "=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0)
+            return std::atoi(argv[i] + prefix.size());
+    return fallback;
 }
 
 void report(const char* what, std::vector<qint64> samples) {
     std::sort(samples.begin(), samples.end());
-    std::printf("%-34s median %6lld ms   worst %6lld ms\n", what,
+    std::printf("%-36s median %6lld ms   worst %6lld ms\n", what,
                 static_cast<long long>(samples[samples.size() / 2]),
                 static_cast<long long>(samples.back()));
+}
+
+// Lets every event that the last step posted run, repaints included.
+void settle() {
+    QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    bool onDisk = argc > 1 && std::strcmp(argv[1], "--on-disk") == 0;
+    int groupCount = option(argc, argv, "--groups", 200000);
+    int filesPerGroup = option(argc, argv, "--files", 5);
+    int runs = option(argc, argv, "--runs", 5);
+    bool onDisk = false;
+    for (int i = 1; i < argc; ++i)
+        onDisk = onDisk || std::strcmp(argv[i], "--on-disk") == 0;
     QTemporaryDir folder;
     std::string root = onDisk ? folder.path().toStdString() : "/nonexistent/twinfind-bench";
 
-    NoTrash trash;
-    TWKindIconProvider kinds;
-    TWGroupOfGroups groups;
-    TWFilesTableModel model(groups, trash, kinds);
-    QTableView view;
-    view.setModel(&model);
-    delete view.selectionModel();
-    view.setSelectionModel(new TWFilesSelectionModel(&model, &view));
-    view.setItemDelegateForColumn(0, new TWImageTextDelegate(&view));
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.resize(1000, 700);
-    view.show();
-    TWFileCommands commands(view, model, trash);
-
     QElapsedTimer timer;
     timer.start();
-    model.beginRefill();
-    fillGroups(groups, root, onDisk);
-    model.endRefill();
-    QApplication::processEvents();
-    std::printf("%d files in %d groups%s, made in %lld ms\n", model.rowCount(), kGroups,
-                onDisk ? " on disk" : "", static_cast<long long>(timer.elapsed()));
+    std::vector<TWDuplicateGroupRef> groups = makeGroups(groupCount, filesPerGroup, root, onDisk);
+    std::printf("%d files in %d groups%s, made in %lld ms\n", groupCount * filesPerGroup,
+                groupCount, onDisk ? " on disk" : "", static_cast<long long>(timer.elapsed()));
 
+    NoTrash trash;
+    TWQtMainThread::instance();
+    settle();
+    long before = residentKilobytes();
+
+    // Opening: the window, its search's groups published, every group selected, drawn.
+    timer.start();
+    TWResultsWindowController window({}, TWSearchParams(), trash, TWQtMainThread::instance());
+    window.resize(1000, 760);
+    window.show();
+    window.searchController()->setAllGroups(groups);
+    window.searchDidEnd();
+    window.searchController()->setFinishedSearch(true); // as the search's end leaves it
+    QTableView* groupsTable = window.groupsTable();
+    groupsTable->selectAll();
+    settle();
+    qint64 opened = timer.elapsed();
+    QTableView* files = window.filesTable();
+    long after = residentKilobytes();
+    std::printf("open the window, select every group    %6lld ms (%d rows in the files table)\n",
+                static_cast<long long>(opened), files->model()->rowCount());
+    std::printf("window memory: %.1f MiB (resident %.1f MiB before the window, %.1f MiB after)\n",
+                (after - before) / 1024.0, before / 1024.0, after / 1024.0);
+
+    TWRowSelectionModel& selection = window.filesSelection();
     auto measure = [&](const char* what, const std::function<void()>& before,
                        const std::function<void()>& command) {
         std::vector<qint64> samples;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             before();
-            QApplication::processEvents();
+            settle();
             timer.start();
             command();
-            view.viewport()->repaint();
-            QApplication::processEvents();
+            files->viewport()->repaint();
+            settle();
             samples.push_back(timer.elapsed());
         }
         report(what, samples);
     };
     auto nothing = [] {};
-    auto newest = [&] { commands.selectOnePerGroup(TWFileCommands::Choice::newest); };
-    auto all = [&] { view.selectAll(); };
+    auto newest = [&] { window.selectNewest(); };
+    auto all = [&] { files->selectAll(); };
+    auto rowCentre = [&](int row) {
+        return files->visualRect(files->model()->index(row, 1)).center();
+    };
 
-    measure("select newest (from none)", [&] { view.clearSelection(); }, newest);
+    measure("select newest (from none)", [&] { window.fileCommands().selectRows({}); }, newest);
     measure("select newest (from all)", all, newest);
-    measure("invert (from newest)", newest, [&] { commands.invertSelection(); });
+    measure("invert (from newest)", newest, [&] { window.invertSelection(); });
     measure("select all (from newest)", newest, all);
-    measure("click one row (from newest)", newest, [&] {
-        view.selectionModel()->select(model.index(12, 0), QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
+    measure("click a row (from newest)", newest,
+            [&] { QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, rowCentre(7)); });
+    measure("ctrl-click a row (from newest)", newest, [&] {
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(7));
     });
-    measure("ctrl-click one row (from newest)", newest, [&] {
-        view.selectionModel()->select(model.index(12, 0),
-                                      QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    measure("shift-click a row (from newest)", newest, [&] {
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(20));
     });
     measure("repaint (newest selected)", newest, nothing);
     measure("scroll a page (newest selected)", newest, [&] {
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 500);
+        QScrollBar* bar = files->verticalScrollBar();
+        bar->setValue(bar->value() + bar->pageStep());
     });
-    measure("selected rows (all selected)", all, [&] { (void)commands.selectedRows(); });
-    measure("refill with every group", nothing, [&] {
-        std::vector<TWDuplicateGroupRef> held = groups.groups();
-        model.beginRefill();
-        groups.removeAll();
-        for (const TWDuplicateGroupRef& group : held)
-            groups.addGroup(group);
-        model.endRefill();
+    measure("scroll to the end (newest selected)", newest, [&] {
+        QScrollBar* bar = files->verticalScrollBar();
+        bar->setValue(bar->value() == bar->maximum() ? 0 : bar->maximum());
+    });
+    measure("selected rows (all selected)", all, [&] { (void)selection.selectedRowList(); });
+    measure("select every group again", nothing, [&] {
+        groupsTable->clearSelection();
+        groupsTable->selectAll();
     });
     return 0;
 }

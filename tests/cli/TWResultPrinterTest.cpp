@@ -151,4 +151,35 @@ TEST(ConsoleSearchWindow, ProgressOnlyOnATerminalAndTheClosingLineAlways) {
     }
 }
 
+TEST(ConsoleSearchWindow, ContentsPassShowsFilesBytesAndShareOnOneLine) {
+    TWStatusText checking{"Finding exact content matches...checking file %ld of %ld",
+                          {std::int64_t{2}, std::int64_t{4}}};
+    struct Case {
+        const char* name;
+        int columns;
+        bool bytesFirst; // the bytes arrive before the status line
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"line, then bytes", 200, false,
+         "\r\033[KFinding exact content matches...checking file 2 of 4"
+         "\r\033[KFinding exact content matches...checking file 2 of 4   512 bytes of 2.00kb (25%)"},
+        {"bytes, then line", 200, true,
+         "\r\033[KFinding exact content matches...checking file 2 of 4   512 bytes of 2.00kb (25%)"},
+        {"cut to the terminal", 21, true, "\r\033[KFinding exact conten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedOutput out;
+        TWConsoleSearchWindow window(out.stream(), true, c.columns);
+        window.searchDidStart();
+        if (c.bytesFirst)
+            window.setContentsProgress(512, 2048);
+        window.setStatusFieldText(checking);
+        if (!c.bytesFirst)
+            window.setContentsProgress(512, 2048);
+        EXPECT_EQ(out.text(), c.expected);
+    }
+}
+
 } // namespace

@@ -3,14 +3,19 @@
 #include "model/TWGroupOfGroups.h"
 #include "results/TWClipboardWriter.h"
 #include "results/TWFileUri.h"
+#include "results/TWFilesTableDelegate.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWImageTextDelegate.h"
+#include "results/TWKeptCopyCheck.h"
 #include "results/TWKindIconProvider.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWQtMainThread.h"
 #include "results/TWRevealService.h"
+#include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
+#include "results/TWThumbnailLoader.h"
+#include "results/TWThumbnailSource.h"
 #include "support/TWFixtureTree.h"
 
 #include <QAbstractItemModelTester>
@@ -18,6 +23,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QImageWriter>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -25,7 +32,11 @@
 #include <QThread>
 #include <QTranslator>
 #include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -48,7 +59,26 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+std::string writeImage(TWFixtureTree& tree, const char* relative, QSize size, QColor colour) {
+    std::string path = tree.file(relative); // with its folders, then overwritten
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(QString::fromStdString(path), "PNG");
+    return path;
+}
+
+QColor colourInTheMiddleOf(const QImage& image) {
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+TWKeptCopyCheck::Item itemAt(const std::string& path) {
+    return {path, TWStatSnapshot::of(TWItemLocation::forPath(path))};
+}
+
 } // namespace
+
+using MakeGroup = std::function<TWKeptCopyCheck::Group(TWFixtureTree&)>;
+Q_DECLARE_METATYPE(MakeGroup)
 
 class TWResultsPartsTest : public QObject {
     Q_OBJECT
@@ -94,18 +124,28 @@ private slots:
         model.endRefill();
 
         QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.columnCount(), 9);
-        QCOMPARE(TWFilesTableModel::allTableColumnIdentifiers().size(), std::size_t(9));
+        QCOMPARE(model.columnCount(), 10);
+        QCOMPARE(TWFilesTableModel::allTableColumnIdentifiers().size(), std::size_t(10));
         QCOMPARE(&TWFilesTableModel::allTableColumnIdentifiers(),
                  &TWFilesTableModel::allTableColumnIdentifiers());
         auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };
         QCOMPARE(text(0, TWFilesTableModel::displayNameColumn), QStringLiteral("photo.JPG"));
+        // The date with its time, so that the newest copy can be told by eye.
         QCOMPARE(text(0, TWFilesTableModel::modifiedColumn),
-                 QLocale().toString(QDate(2026, 12, 11), QStringLiteral("MMM dd yyyy")));
+                 QLocale().toString(QDateTime::fromSecsSinceEpoch(1796947200), QLocale::ShortFormat));
         QCOMPARE(text(0, TWFilesTableModel::sizeStringColumn), QStringLiteral("2.93kb"));
         QCOMPARE(text(0, TWFilesTableModel::kindColumn), QStringLiteral("JPEG image"));
         QCOMPARE(text(0, TWFilesTableModel::parentPathComponentColumn), QStringLiteral("Pictures"));
         QCOMPARE(text(1, TWFilesTableModel::parentPathComponentColumn), QStringLiteral("Backup"));
+        // "Pictures" may be any of several folders: the whole folder path tells which.
+        QString pictures = QString::fromStdString(tree.path("Pictures"));
+        QCOMPARE(text(0, TWFilesTableModel::parentPathColumn), pictures);
+        QCOMPARE(model.index(0, TWFilesTableModel::parentPathComponentColumn)
+                     .data(Qt::ToolTipRole)
+                     .toString(),
+                 pictures);
+        QCOMPARE(model.headerData(TWFilesTableModel::parentPathColumn, Qt::Horizontal).toString(),
+                 QStringLiteral("Path"));
         QCOMPARE(text(0, TWFilesTableModel::pathExtensionColumn), QStringLiteral("JPG"));
         QCOMPARE(text(0, TWFilesTableModel::fileHFSTypeCodeColumn), QString());
         // Only the name column has an icon.
@@ -254,6 +294,258 @@ private slots:
         QCOMPARE(red, expected);
     }
 
+    // ---- Files table: groups stand together ----
+
+    void rowsOfOneGroupStandTogether() {
+        TWFixtureTree tree;
+        TWFolderTrash trash(tree.path("trash"));
+        TWKindIconProvider kinds;
+        TWGroupOfGroups groups;
+        TWFilesTableModel model(groups, trash, kinds);
+        model.beginRefill();
+        for (const char* name : {"one", "two", "three"})
+            groups.addGroup(groupOfFiles({tree.fileOfSize(std::string("a/") + name, 10),
+                                          tree.fileOfSize(std::string("b/") + name, 10)}));
+        model.endRefill();
+        const int expectedGroup[] = {0, 0, 1, 1, 2, 2};
+        for (int row = 0; row < 6; ++row) {
+            QCOMPARE(model.index(row, 3).data(TWFilesTableModel::GroupIndexRole).toInt(),
+                     expectedGroup[row]);
+            QCOMPARE(model.index(row, 3).data(TWFilesTableModel::FirstOfGroupRole).toBool(),
+                     row % 2 == 0);
+        }
+
+        // Drawn: a band for every other group, and a line above each group's first row.
+        QTableView view;
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::AlternateBase, QColor(0xd0, 0xe0, 0xf0));
+        palette.setColor(QPalette::Mid, Qt::black);
+        view.setPalette(palette);
+        view.setModel(&model);
+        view.setItemDelegate(new TWFilesTableDelegate(&view));
+        view.setShowGrid(false);
+        view.verticalHeader()->hide();
+        view.horizontalHeader()->hide();
+        view.verticalHeader()->setDefaultSectionSize(20);
+        view.resize(1200, 200);
+        view.show();
+        QImage picture = view.viewport()->grab().toImage();
+        int x = view.columnViewportPosition(TWFilesTableModel::pathExtensionColumn) +
+                view.columnWidth(TWFilesTableModel::pathExtensionColumn) / 2; // an empty cell
+        auto background = [&](int row) { return picture.pixelColor(x, view.rowViewportPosition(row) + 10); };
+        auto topLine = [&](int row) { return picture.pixelColor(x, view.rowViewportPosition(row)); };
+        QCOMPARE(background(0), QColor(Qt::white));
+        QCOMPARE(background(1), QColor(Qt::white));
+        QCOMPARE(background(2), QColor(0xd0, 0xe0, 0xf0));
+        QCOMPARE(background(3), QColor(0xd0, 0xe0, 0xf0));
+        QCOMPARE(background(4), QColor(Qt::white));
+        QCOMPARE(topLine(2), QColor(Qt::black));
+        QCOMPARE(topLine(4), QColor(Qt::black));
+        QVERIFY(topLine(1) != QColor(Qt::black) && topLine(3) != QColor(Qt::black));
+    }
+
+    // ---- Thumbnails ----
+
+    void thumbnailsComeFromTheCacheElseFromTheFile() {
+        TWFixtureTree tree;
+        std::string photo = writeImage(tree, "photo.png", QSize(200, 100), Qt::red);
+        struct stat info {};
+        QVERIFY(::stat(photo.c_str(), &info) == 0);
+
+        // Decoded from the file, to fit the size asked for.
+        QImage decoded = TWThumbnailSource::decode(photo, 64);
+        QCOMPARE(decoded.size(), QSize(64, 32));
+        QCOMPARE(colourInTheMiddleOf(decoded), QColor(Qt::red));
+        QVERIFY(TWThumbnailSource::fromCache(photo, info.st_mtime, 64).isNull());
+        // A FIFO named like an image is never opened (which would wait for a writer).
+        QVERIFY(TWThumbnailSource::decode(tree.fifo("pipe.png"), 64).isNull());
+
+        // The freedesktop cache's thumbnail, when it was made for this very version.
+        QStringList uris = TWThumbnailSource::cacheUris(photo);
+        QString normal = TWThumbnailSource::cacheFolder() + QStringLiteral("/normal");
+        QDir().mkpath(normal);
+        QImage cached(128, 64, QImage::Format_RGB32);
+        cached.fill(Qt::blue);
+        cached.setText(QStringLiteral("Thumb::URI"), uris.front());
+        cached.setText(QStringLiteral("Thumb::MTime"), QString::number(info.st_mtime));
+        QVERIFY(cached.save(normal + QLatin1Char('/') + TWThumbnailSource::cacheFileName(uris.front())));
+        QImage fromCache = TWThumbnailSource::thumbnail(photo, info.st_mtime, 64);
+        QCOMPARE(fromCache.size(), QSize(64, 32));
+        QCOMPARE(colourInTheMiddleOf(fromCache), QColor(Qt::blue));
+        // Made for an older version: the file is decoded instead.
+        QCOMPARE(colourInTheMiddleOf(TWThumbnailSource::thumbnail(photo, info.st_mtime + 1, 64)),
+                 QColor(Qt::red));
+    }
+
+    void thumbnailCacheNamesFollowGlibAndQt() {
+        QCOMPARE(TWThumbnailSource::cacheUris("/tmp/a b;c!$&'()*+,:=@~.png"),
+                 (QStringList{QStringLiteral("file:///tmp/a%20b%3Bc!$&'()*+,:=@~.png"),
+                              QStringLiteral("file:///tmp/a%20b;c!$&'()*+,:=@~.png")}));
+        QCOMPARE(TWThumbnailSource::cacheUris("/tmp/K\xC3\xA4se.png"),
+                 QStringList{QStringLiteral("file:///tmp/K%C3%A4se.png")});
+        // The name is the MD5 of the URI in hex: that of "file:///home/jens/photos/me.png" is
+        // the example the freedesktop.org thumbnail standard gives.
+        QCOMPARE(TWThumbnailSource::cacheFileName(QStringLiteral("file:///home/jens/photos/me.png")),
+                 QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
+    }
+
+    void largeIconsShowThumbnailsOnceLoaded() {
+        TWFixtureTree tree;
+        TWFolderTrash trash(tree.path("trash"));
+        TWKindIconProvider kinds;
+        TWGroupOfGroups groups;
+        TWFilesTableModel model(groups, trash, kinds);
+        TWThumbnailLoader loader;
+        model.setThumbnailLoader(&loader);
+        model.beginRefill();
+        groups.addGroup(groupOfFiles({writeImage(tree, "a/red.png", QSize(90, 90), Qt::red),
+                                      writeImage(tree, "b/red.png", QSize(90, 90), Qt::red)}));
+        model.endRefill();
+        auto iconColour = [&] {
+            QIcon icon = model.index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+            return colourInTheMiddleOf(icon.pixmap(64, 64).toImage());
+        };
+
+        QVERIFY(iconColour() != QColor(Qt::red)); // at 16: the kind icon, no thumbnail asked
+        groups.setIconSize(64, 64);
+        model.iconSizeChanged();
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(iconColour() != QColor(Qt::red)); // asked for; the kind icon until it is there
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(changed.last()[0].value<QModelIndex>().row(), 0);
+        QCOMPARE(iconColour(), QColor(Qt::red));
+    }
+
+    // ---- The kept-copy check ----
+
+    void keptCopyCheck_data() {
+        using Make = MakeGroup;
+        using Verdict = TWKeptCopyCheck::Verdict;
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<int>("index"); // keptIndex, or changedIndex
+        using Names = std::vector<std::pair<std::string, char>>;
+        auto files = [](Names going, Names staying) {
+            return Make([going, staying](TWFixtureTree& tree) {
+                TWKeptCopyCheck::Group group;
+                for (auto [name, fill] : going)
+                    group.moving.push_back(itemAt(tree.fileOfSize(name, 300000, fill)));
+                for (auto [name, fill] : staying)
+                    group.staying.push_back(itemAt(tree.fileOfSize(name, 300000, fill)));
+                return group;
+            });
+        };
+        QTest::newRow("identical copy stays")
+            << files({{"go1", 'x'}, {"go2", 'x'}}, {{"stay", 'x'}}) << int(Verdict::kept) << 0;
+        QTest::newRow("same size, other bytes")
+            << files({{"go", 'x'}}, {{"stay", 'y'}}) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("the second copy is the one")
+            << files({{"go", 'x'}}, {{"stay1", 'y'}, {"stay2", 'x'}}) << int(Verdict::kept) << 1;
+        QTest::newRow("one copy stays for all that go")
+            << files({{"go1", 'x'}, {"go2", 'y'}}, {{"stay1", 'x'}, {"stay2", 'y'}})
+            << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("a copy changed since it was seen") << Make([](TWFixtureTree& tree) {
+            TWKeptCopyCheck::Group group;
+            group.moving.push_back(itemAt(tree.fileOfSize("go", 1000)));
+            group.staying.push_back(itemAt(tree.fileOfSize("stay1", 1000)));
+            group.staying.push_back(itemAt(tree.fileOfSize("stay2", 1000)));
+            // Written in place, size and modification time as before.
+            struct stat before {};
+            ::stat(tree.path("stay1").c_str(), &before);
+            int fd = ::open(tree.path("stay1").c_str(), O_WRONLY | O_CLOEXEC);
+            (void)::pwrite(fd, "x", 1, 0); // the same byte: only the change time tells
+            timespec times[2] = {before.st_atim, before.st_mtim};
+            ::futimens(fd, times);
+            ::close(fd);
+            return group;
+        }) << int(Verdict::kept) << 1;
+        QTest::newRow("the file that goes changed") << Make([](TWFixtureTree& tree) {
+            TWKeptCopyCheck::Group group;
+            group.moving.push_back(itemAt(tree.fileOfSize("go1", 100)));
+            group.moving.push_back(itemAt(tree.fileOfSize("go2", 100)));
+            group.staying.push_back(itemAt(tree.fileOfSize("stay", 100)));
+            tree.fileOfSize("go2", 101);
+            return group;
+        }) << int(Verdict::movingFileChanged) << 1;
+        QTest::newRow("links to the same target") << Make([](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("go", "target"))},
+                                          {itemAt(tree.symlink("stay", "target"))}};
+        }) << int(Verdict::kept) << 0;
+        QTest::newRow("links to other targets") << Make([](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("go", "targe1"))},
+                                          {itemAt(tree.symlink("stay", "targe2"))}};
+        }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("a link is no copy of a file") << Make([](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{itemAt(tree.file("go", "target"))},
+                                          {itemAt(tree.symlink("stay", "target"))}};
+        }) << int(Verdict::noKeptCopy) << -1;
+        auto package = [](TWFixtureTree& tree, const std::string& root, char fill, bool extra) {
+            tree.fileOfSize(root + "/Contents/Info.plist", 50, fill);
+            tree.fileOfSize(root + "/Contents/Resources/a.dat", 70000);
+            tree.symlink(root + "/Contents/current", "Resources");
+            if (extra)
+                tree.file(root + "/Contents/extra");
+            return itemAt(tree.path(root));
+        };
+        QTest::newRow("packages alike") << Make([package](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{package(tree, "go.app", 'x', false)},
+                                          {package(tree, "stay.app", 'x', false)}};
+        }) << int(Verdict::kept) << 0;
+        QTest::newRow("packages with a byte apart") << Make([package](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{package(tree, "go.app", 'x', false)},
+                                          {package(tree, "stay.app", 'y', false)}};
+        }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("packages with a file apart") << Make([package](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{package(tree, "go.app", 'x', true)},
+                                          {package(tree, "stay.app", 'x', false)}};
+        }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("FIFOs, never opened") << Make([](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{itemAt(tree.fifo("go"))}, {itemAt(tree.fifo("stay"))}};
+        }) << int(Verdict::kept) << 0;
+        QTest::newRow("nothing was seen of the copy") << Make([](TWFixtureTree& tree) {
+            return TWKeptCopyCheck::Group{{itemAt(tree.fileOfSize("go", 5))},
+                                          {itemAt(tree.path("not-there"))}};
+        }) << int(Verdict::noKeptCopy) << -1;
+    }
+    void keptCopyCheck() {
+        using Make = MakeGroup;
+        QFETCH(Make, make);
+        QFETCH(int, verdict);
+        QFETCH(int, index);
+        TWFixtureTree tree;
+        TWKeptCopyCheck::Group group = make(tree);
+        std::uint64_t lastProgress = 0;
+        auto answers = TWKeptCopyCheck::check({group}, [&](std::uint64_t done) {
+            lastProgress = done;
+            return true;
+        });
+        QCOMPARE(answers.size(), std::size_t(1));
+        QCOMPARE(int(answers[0].verdict), verdict);
+        if (verdict == int(TWKeptCopyCheck::Verdict::kept))
+            QCOMPARE(answers[0].keptIndex, index);
+        if (verdict == int(TWKeptCopyCheck::Verdict::movingFileChanged))
+            QCOMPARE(answers[0].changedIndex, index);
+        QCOMPARE(lastProgress, TWKeptCopyCheck::bytesToCompare({group}));
+    }
+
+    void keptCopyCheckCanBeCancelled() {
+        TWFixtureTree tree;
+        std::vector<TWKeptCopyCheck::Group> groups;
+        for (int g = 0; g < 3; ++g) {
+            std::string name = std::to_string(g);
+            groups.push_back({{itemAt(tree.fileOfSize("go" + name, 3 << 20))},
+                              {itemAt(tree.fileOfSize("stay" + name, 3 << 20))}});
+        }
+        // Cancelled inside the second group's comparison, after its first piece.
+        auto answers = TWKeptCopyCheck::check(groups, [](std::uint64_t done) {
+            return done < (std::uint64_t(3) << 20) + (1 << 20);
+        });
+        QCOMPARE(int(answers[0].verdict), int(TWKeptCopyCheck::Verdict::kept));
+        QCOMPARE(int(answers[1].verdict), int(TWKeptCopyCheck::Verdict::cancelled));
+        QCOMPARE(int(answers[2].verdict), int(TWKeptCopyCheck::Verdict::cancelled));
+    }
+
     // ---- Clipboard, URIs, status texts ----
 
     void clipboardCarriesExactBytes() {
@@ -265,6 +557,12 @@ private slots:
         QCOMPARE(raw->text(), QStringLiteral("/tmp/caf\uFFFD au lait"));
         QCOMPARE(raw->data(QStringLiteral("text/uri-list")),
                  QByteArray("file:///tmp/caf%E9%20au%20lait\r\n"));
+
+        // Several paths: a line each, and every one as a URI.
+        auto several = TWClipboardWriter::mimeDataForPaths({"/tmp/a b", "/tmp/caf\xe9"});
+        QCOMPARE(several->text(), QStringLiteral("/tmp/a b\n/tmp/caf\uFFFD"));
+        QCOMPARE(several->data(QStringLiteral("text/uri-list")),
+                 QByteArray("file:///tmp/a%20b\r\nfile:///tmp/caf%E9\r\n"));
 
         TWClipboardWriter::copyPath("/tmp/one path");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/tmp/one path"));

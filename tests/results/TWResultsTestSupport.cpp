@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 
 int runResultsTest(QObject& test, int argc, char** argv) {
+    return runResultsTests({&test}, argc, argv);
+}
+
+int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -22,7 +26,10 @@ int runResultsTest(QObject& test, int argc, char** argv) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/twinfind-test-bus", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    return QTest::qExec(&test, argc, argv);
+    int failures = 0;
+    for (QObject* test : tests)
+        failures += QTest::qExec(test, argc, argv);
+    return failures;
 }
 
 TWFolderTrash::TWFolderTrash(std::string filesFolder) : filesFolder_(std::move(filesFolder)) {

@@ -3,6 +3,7 @@
 #include "platform/TWTrash.h"
 
 #include <QObject>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -13,6 +14,8 @@ class QWidget;
 // and XDG_CACHE_HOME point at a temporary folder removed afterwards, and the session bus at
 // nothing, so no test reaches the user's files, trash or file manager.
 int runResultsTest(QObject& test, int argc, char** argv);
+// The same for several test objects, one after another in one application.
+int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv);
 
 // A trash in a folder of its own: moving renames the item into it (a second item of the
 // same name gets a numbered name), and the paths listed in `refused` are refused.

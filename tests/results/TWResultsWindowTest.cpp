@@ -2,23 +2,41 @@
 #include "engine/TWSearchController.h"
 #include "engine/TWSearchSettings.h"
 #include "model/TWSizeText.h"
+#include "results/TWFileOpener.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWQtMainThread.h"
 #include "results/TWResultsWindowController.h"
 #include "results/TWRevealService.h"
+#include "results/TWRowSelectionModel.h"
 #include "support/TWFixtureTree.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QDirIterator>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <atomic>
+#include <numeric>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -34,6 +52,48 @@ bool existsAt(const std::string& path) {
 QString qs(const std::string& bytes) {
     return QString::fromStdString(bytes);
 }
+
+// Writes one byte of the file anew, in place, and puts its modification time back: its bytes
+// and its change time differ from what the search saw, its size and modification time not.
+void changeInPlace(const std::string& path) {
+    struct stat before {};
+    QVERIFY(::stat(path.c_str(), &before) == 0);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::pwrite(fd, "#", 1, 0), ssize_t(1));
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::futimens(fd, times) == 0);
+    ::close(fd);
+}
+
+// The original paths that the freedesktop trash in XDG_DATA_HOME holds, from its info files.
+std::set<std::string> trashedOriginals() {
+    std::set<std::string> paths;
+    QString info = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/info");
+    QDirIterator entries(info, {QStringLiteral("*.trashinfo")}, QDir::Files);
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("Path="))
+                paths.insert(QByteArray::fromPercentEncoding(line.mid(5)).toStdString());
+    }
+    return paths;
+}
+
+// Records what would have been opened.
+class RecordingFileOpener final : public TWFileOpener {
+public:
+    explicit RecordingFileOpener(QObject* parent) : TWFileOpener(parent) {
+        setOpenUrl([this](const QUrl& url) {
+            opened << url;
+            return !refuse;
+        });
+    }
+    QList<QUrl> opened;
+    bool refuse = false;
+};
 
 // Records what would have been shown in the file manager.
 class RecordingRevealService final : public TWRevealService {
@@ -60,6 +120,7 @@ private:
     std::unique_ptr<TWFolderTrash> folderTrash_;
     TWResultsWindowController* window_ = nullptr;
     RecordingRevealService* reveal_ = nullptr;
+    RecordingFileOpener* opener_ = nullptr;
 
     void makeTree() {
         tree_ = std::make_unique<TWFixtureTree>();
@@ -83,19 +144,25 @@ private:
     // A window on the tree whose search has ended; `trash` defaults to the freedesktop trash
     // (inside the temporary XDG_DATA_HOME).
     void openWindow(TWTrash* trash = nullptr) {
+        makeWindow({tree_->root()}, trash);
+        QSignalSpy ended(window_, &TWResultsWindowController::searchEnded);
+        window_->startSearch();
+        QVERIFY(ended.wait(20000));
+    }
+    // The window, not yet searching.
+    void makeWindow(const std::vector<std::string>& startPaths, TWTrash* trash = nullptr) {
         TWSearchParams params;
         params[TWParamKey::kNamesMatch] = TWParamKey::kExact;
         params[TWParamKey::kSizesMatch] = 1;
-        window_ = new TWResultsWindowController({tree_->root()}, params,
+        window_ = new TWResultsWindowController(startPaths, params,
                                                 trash ? *trash : TWFreedesktopTrash::standard(),
                                                 TWQtMainThread::instance());
         reveal_ = new RecordingRevealService(window_);
         window_->setRevealService(reveal_);
+        opener_ = new RecordingFileOpener(window_);
+        window_->setFileOpener(opener_);
         window_->resize(1000, 760);
         window_->show();
-        QSignalSpy ended(window_, &TWResultsWindowController::searchEnded);
-        window_->startSearch();
-        QVERIFY(ended.wait(20000));
     }
 
     QTableView* groups() const { return window_->groupsTable(); }
@@ -123,6 +190,9 @@ private:
     }
     QVariant colourAt(int row) const {
         return window_->filesModel().index(row, 0).data(Qt::ForegroundRole);
+    }
+    const TWFileSystemPath* nodeOfPath(const std::string& path) const {
+        return window_->filesModel().nodeAtRow(rowOfPath(path));
     }
     int rowOfPath(const std::string& path) const {
         for (int row = 0; row < window_->filesModel().rowCount(); ++row)
@@ -165,11 +235,16 @@ private slots:
         QCOMPARE(shown, expected);
         QCOMPARE(window_->statusText(), QStringLiteral("Found 14 files in 6 matching groups (%1).")
                                             .arg(qs(stringForFileSize(15520))));
+        // Once the search has ended, the title no longer says it searches.
         QCOMPARE(window_->windowTitle(),
-                 QStringLiteral("Searching %1")
+                 QStringLiteral("Duplicates in %1")
                      .arg(qs(tree_->root().substr(tree_->root().rfind('/') + 1))));
         QVERIFY(window_->filesTable()->horizontalHeader()->isSectionHidden(
             TWFilesTableModel::createdColumn));
+        QVERIFY(!window_->filesTable()->horizontalHeader()->isSectionHidden(
+            TWFilesTableModel::parentPathColumn));
+        QVERIFY(!window_->progressBar()->isVisible());
+        QCOMPARE(window_->startPathProblemsText(), QString());
     }
 
     void filesOfTheSelectedGroupsFollowTheGroupsTableOrder() {
@@ -297,16 +372,115 @@ private slots:
         clickFileRow(1);
         std::string changed = pathAtRow(1);
         std::ofstream(changed, std::ios::app) << "more";
-        runTrashCommand();
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        QTRY_VERIFY(openMessageBox(window_));
         QMessageBox* alert = openMessageBox(window_);
-        QVERIFY(alert);
         QCOMPARE(alert->text(),
                  QStringLiteral("The file at %1 has changed since the search and was not moved "
                                 "to the Trash.")
                      .arg(qs(changed)));
+        alert->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(finished.count(), 1);
         QVERIFY(existsAt(changed));
         QCOMPARE(folderTrash_->moves, 0);
-        alert->button(QMessageBox::Ok)->click();
+    }
+
+    // The copy that stays must still be what the search saw and hold the same bytes: a
+    // copy written to in place, its modification time put back, no longer counts.
+    void theKeptCopyIsCheckedBeforeMoving_data() {
+        QTest::addColumn<QStringList>("changedKeepers"); // of a/photo.jpg, c/photo.jpg
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("both unchanged") << QStringList() << true;
+        QTest::newRow("one changed, the other kept")
+            << QStringList{QStringLiteral("a/photo.jpg")} << true;
+        QTest::newRow("both changed")
+            << QStringList{QStringLiteral("a/photo.jpg"), QStringLiteral("c/photo.jpg")} << false;
+    }
+    void theKeptCopyIsCheckedBeforeMoving() {
+        QFETCH(QStringList, changedKeepers);
+        QFETCH(bool, moved);
+        openWindow(folderTrash_.get());
+        selectGroupRows({1}); // three photos; b/photo.jpg goes
+        std::string going = tree_->path("b/photo.jpg");
+        clickFileRow(rowOfPath(going));
+        for (const QString& keeper : changedKeepers)
+            changeInPlace(tree_->path(keeper.toStdString()));
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        if (moved) {
+            QTRY_COMPARE(finished.count(), 1);
+            QVERIFY(!openMessageBox(window_));
+            QVERIFY(!existsAt(going));
+            QCOMPARE(folderTrash_->moves, 1);
+            return;
+        }
+        QTRY_VERIFY(openMessageBox(window_));
+        QMessageBox* sheet = openMessageBox(window_);
+        QCOMPARE(sheet->text(),
+                 QStringLiteral("Nothing of 3 like 'photo.jpg' (2.93kb) was moved to the Trash: no "
+                                "copy that stays is unchanged since the search and identical to "
+                                "the files to be moved."));
+        QVERIFY(!sheet->findChild<QPushButton*>(QStringLiteral("moveOthersButton")));
+        sheet->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(existsAt(going));
+        QCOMPARE(folderTrash_->moves, 0);
+    }
+
+    // The comparison runs under a window-modal progress dialog; its Cancel moves nothing.
+    void cancellingTheCheckMovesNothing() {
+        openWindow(folderTrash_.get());
+        selectGroupRows({0});
+        clickFileRow(0);
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("trashProgress"));
+        QVERIFY(progress);
+        QCOMPARE(progress->windowModality(), Qt::WindowModal);
+        QPushButton* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        cancel->click(); // before the worker's answer has reached the window
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!openMessageBox(window_));
+        QCOMPARE(folderTrash_->moves, 0);
+        QVERIFY(existsAt(pathAtRow(0)));
+        QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{0});
+    }
+
+    // Copies of the same name and size that hold different bytes are no copies to keep; the
+    // other groups of the selection may still go.
+    void aGroupWithoutAnIdenticalCopyIsRefusedAndTheOthersMayGo() {
+        tree_->fileOfSize("a/song.mp3", 500, 'y'); // same name and size, other bytes
+        tree_->setModified("a/song.mp3", 1700000000);
+        openWindow(folderTrash_.get());
+        selectGroupRows({2, 3}); // song.mp3 (three, a/ differs), then notes.txt (two copies)
+        clickFileRow(0);
+        std::string notes = tree_->path("c/notes.txt");
+        std::string song = tree_->path("c/song.mp3");
+        std::string otherSong = tree_->path("b/song.mp3");
+        window_->fileCommands().selectArray(
+            {nodeOfPath(notes), nodeOfPath(song), nodeOfPath(otherSong)});
+        // b/ and c/ song go; a/ song stays but differs from them.
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        QTRY_VERIFY(openMessageBox(window_));
+        QMessageBox* sheet = openMessageBox(window_);
+        QVERIFY(sheet->text().startsWith(QStringLiteral("Nothing of 3 like 'song.mp3'")));
+        auto* moveOthers = sheet->findChild<QPushButton*>(QStringLiteral("moveOthersButton"));
+        QVERIFY(moveOthers);
+        QCOMPARE(static_cast<QAbstractButton*>(sheet->defaultButton()),
+                 sheet->button(QMessageBox::Cancel));
+        moveOthers->click();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!existsAt(notes));
+        QVERIFY(existsAt(song) && existsAt(otherSong));
+        QCOMPARE(folderTrash_->moves, 1);
+        // The files of the refused group stay selected; the moved one does not.
+        std::vector<int> expected = {rowOfPath(otherSong), rowOfPath(song)};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(window_->fileCommands().selectedRows(), expected);
     }
 
     void movingEveryCopyIsAskedFirst() {
@@ -399,16 +573,25 @@ private slots:
         QCOMPARE(reveal_->revealed.back(), pathAtRow(1));
     }
 
-    void copyPutsThePathOfTheRowSelectedLast() {
+    void copyPutsEverySelectedPathOnTheClipboard() {
         openWindow();
         selectAllGroups();
         clickFileRow(7);
         clickFileRow(3, Qt::ControlModifier);
-        clickFileRow(7, Qt::ControlModifier); // deselected ...
-        clickFileRow(7, Qt::ControlModifier); // ... and selected again, last
         QCOMPARE(window_->fileCommands().selectedRows(), (std::vector<int>{3, 7}));
         window_->copy();
-        QCOMPARE(QGuiApplication::clipboard()->text(), qs(pathAtRow(7)));
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), qs(pathAtRow(3)) + QLatin1Char('\n') + qs(pathAtRow(7)));
+        QCOMPARE(copied->data(QStringLiteral("text/uri-list")),
+                 QUrl::fromLocalFile(qs(pathAtRow(3))).toEncoded() + "\r\n" +
+                     QUrl::fromLocalFile(qs(pathAtRow(7))).toEncoded() + "\r\n");
+
+        // One file: its path alone, as before.
+        clickFileRow(5);
+        window_->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), qs(pathAtRow(5)));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(
+            QStringLiteral("text/uri-list")));
     }
 
     void invertAndSelectOnePerGroup() {
@@ -492,6 +675,248 @@ private slots:
         // The end of the search is still queued for the event loop.
         QVERIFY(!search.expired());
         QTRY_VERIFY(search.expired());
+    }
+
+    // The path a person takes, with real keys and clicks: every group, Edit > Select Newest,
+    // Edit > Invert Selection, Delete. Exactly the older copies end up in the Trash.
+    void naturalWorkflowWithKeysAndClicks() {
+        QTemporaryDir dataHome; // a trash of this test's own
+        TWScopedEnvironment data("XDG_DATA_HOME", dataHome.path().toStdString());
+        openWindow(); // the freedesktop trash in XDG_DATA_HOME
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTest::mouseClick(groups()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          groups()->visualRect(window_->groupsModel().index(0, 0)).center());
+        QTest::keyClick(groups(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(window_->filesModel().rowCount(), 14);
+
+        auto chooseFromEditMenu = [&](Qt::Key mnemonic) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            QTest::keyClick(QApplication::activePopupWidget(), mnemonic);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        };
+        chooseFromEditMenu(Qt::Key_N); // Select Newest
+        QCOMPARE(window_->fileCommands().selectedRows().size(), std::size_t(6));
+        QCOMPARE(window_->statusText(),
+                 QStringLiteral("6 files selected (%1)").arg(qs(stringForFileSize(7210))));
+        chooseFromEditMenu(Qt::Key_I); // Invert Selection
+        QCOMPARE(window_->fileCommands().selectedRows().size(), std::size_t(8));
+        QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::files);
+
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!openMessageBox(window_));
+
+        const char* older[] = {"a/big.bin",  "a/photo.jpg", "c/photo.jpg", "a/notes.txt",
+                               "b/song.mp3", "b/tiny.dat",  "c/tiny.dat",  "a/one.txt"};
+        std::set<std::string> expected;
+        for (const char* relative : older) {
+            expected.insert(tree_->path(relative));
+            QVERIFY2(!existsAt(tree_->path(relative)), relative);
+        }
+        std::set<std::string> trashed = trashedOriginals();
+        QVERIFY2(trashed == expected,
+                 qPrintable(QStringLiteral("trashed: ") +
+                            qs(std::accumulate(trashed.begin(), trashed.end(), std::string(),
+                                               [](std::string all, const std::string& one) {
+                                                   return all + one + " ";
+                                               }))));
+        QDir trashFiles(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
+                        QStringLiteral("/Trash/files"));
+        QCOMPARE(trashFiles.entryList(QDir::Files | QDir::Hidden).size(), 8);
+        for (const char* relative : {"b/big.bin", "b/photo.jpg", "c/notes.txt", "c/song.mp3",
+                                     "a/tiny.dat", "b/one.txt", "c/lonely.txt"})
+            QVERIFY2(existsAt(tree_->path(relative)), relative);
+        QCOMPARE(window_->fileCommands().selectedRowCount(1), 0);
+        QCOMPARE(window_->statusText(), QStringLiteral("Found 14 files in 6 matching groups (%1).")
+                                            .arg(qs(stringForFileSize(15520))));
+    }
+
+    // Selection commands make the files table the one the trash and reveal commands act on;
+    // a click in the groups table afterwards makes that one current again.
+    void selectionCommandsMakeTheFilesTableCurrent() {
+        openWindow(folderTrash_.get());
+        QTest::mouseClick(groups()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          groups()->visualRect(window_->groupsModel().index(0, 0)).center());
+        QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::groups);
+        using Command = void (TWResultsWindowController::*)();
+        for (Command command :
+             {&TWResultsWindowController::selectNewest, &TWResultsWindowController::selectOldest,
+              &TWResultsWindowController::selectLargest, &TWResultsWindowController::selectSmallest,
+              &TWResultsWindowController::invertSelection}) {
+            QTest::mouseClick(groups()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              groups()->visualRect(window_->groupsModel().index(0, 0)).center());
+            (window_->*command)();
+            QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::files);
+            window_->validateMenuItems();
+            QVERIFY(item("actionMoveToTrash")->isEnabled());
+            QVERIFY(item("actionRevealInFileManager")->isEnabled());
+        }
+    }
+
+    // Between the click on Stop and the end the status line says "Stopping..."; afterwards
+    // it says the results are incomplete, and the title no longer says "Searching".
+    void aStoppedSearchSaysItStopped() {
+        makeWindow({tree_->root()}, folderTrash_.get());
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool gateOpen = false;
+        std::atomic<int> ticks{0};
+        // The worker's clock: every visit is past its check time, and the tenth waits until
+        // the test has pressed Stop.
+        window_->searchController()->setClock([&]() -> std::uint64_t {
+            int tick = ++ticks;
+            if (tick == 10) {
+                std::unique_lock<std::mutex> guard(mutex);
+                opened.wait(guard, [&] { return gateOpen; });
+            }
+            return std::uint64_t(tick) * 100;
+        });
+        QSignalSpy ended(window_, &TWResultsWindowController::searchEnded);
+        window_->startSearch();
+        QTRY_VERIFY(ticks.load() >= 10);
+        QString title = window_->windowTitle();
+        QVERIFY(title.startsWith(QStringLiteral("Searching ")));
+        auto* button = window_->findChild<QToolButton*>(QStringLiteral("startStopButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(window_->statusText(), QStringLiteral("Stopping..."));
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(window_->windowTitle(), title);
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            gateOpen = true;
+        }
+        opened.notify_all();
+        QVERIFY(ended.wait(20000));
+        QVERIFY2(window_->statusText().startsWith(QStringLiteral("Search stopped: found ")),
+                 qPrintable(window_->statusText()));
+        QVERIFY(window_->statusText().endsWith(QStringLiteral(" before stopping.")));
+        QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Duplicates in ")));
+        QVERIFY(button->isEnabled());
+    }
+
+    void startFoldersThatCannotBeSearchedAreNamed() {
+        std::string missing = tree_->path("no/such/folder");
+        makeWindow({tree_->path("a"), missing, ""}, folderTrash_.get());
+        QStringList lines = window_->startPathProblemsText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.contains(
+            QStringLiteral("%1 does not exist; it was not searched.").arg(qs(missing))));
+        QVERIFY(lines.contains(
+            QStringLiteral("An empty start path names no folder; it was not searched.")));
+        auto* bar = window_->findChild<QWidget*>(QStringLiteral("startPathProblemsBar"));
+        QVERIFY(bar->isVisible());
+        QTest::mouseClick(window_->findChild<QToolButton*>(
+                              QStringLiteral("startPathProblemsCloseButton")),
+                          Qt::LeftButton);
+        QVERIFY(!bar->isVisible());
+    }
+
+    void aRevealNoFileManagerTakesIsSaid() {
+        openWindow(folderTrash_.get());
+        auto* reveal = new TWRevealService(window_); // the session bus leads nowhere here
+        int beeps = 0;
+        reveal->setFallbacks([](const QUrl&) { return false; }, [&] { ++beeps; });
+        window_->setRevealService(reveal);
+        selectGroupRows({0});
+        clickFileRow(0);
+        window_->revealInFinder();
+        QTRY_VERIFY(openMessageBox(window_));
+        QMessageBox* alert = openMessageBox(window_);
+        QCOMPARE(alert->objectName(), QStringLiteral("revealAlert"));
+        QVERIFY(alert->text().startsWith(qs(pathAtRow(0)) + QStringLiteral(" could not be shown")));
+        QCOMPARE(beeps, 1);
+        alert->button(QMessageBox::Ok)->click();
+    }
+
+    // A right click on a selected row keeps the selection and opens the file commands.
+    void contextMenuOffersTheFileCommands() {
+        openWindow(folderTrash_.get());
+        selectAllGroups();
+        clickFileRow(1);
+        clickFileRow(4, Qt::ControlModifier);
+        QRect cell = files()->visualRect(window_->filesModel().index(4, 1));
+        QTest::mouseClick(files()->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(),
+                                files()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(files()->viewport(), &event);
+        QTRY_COMPARE(QApplication::activePopupWidget(), window_->fileContextMenu());
+        QCOMPARE(window_->fileCommands().selectedRows(), (std::vector<int>{1, 4}));
+        QStringList enabled;
+        for (QAction* action : window_->fileContextMenu()->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled << action->objectName();
+        QCOMPARE(enabled,
+                 (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionRevealInFileManager"),
+                              QStringLiteral("actionCopy"), QStringLiteral("actionMoveToTrash"),
+                              QStringLiteral("actionSelectNewest"), QStringLiteral("actionSelectOldest"),
+                              QStringLiteral("actionSelectLargest"),
+                              QStringLiteral("actionSelectSmallest"),
+                              QStringLiteral("actionInvertSelection")}));
+        QTest::keyClick(window_->fileContextMenu(), Qt::Key_E); // Open
+        QTRY_COMPARE(opener_->opened.size(), 2);
+        QCOMPARE(opener_->opened[0], QUrl::fromLocalFile(qs(pathAtRow(1))));
+        QCOMPARE(opener_->opened[1], QUrl::fromLocalFile(qs(pathAtRow(4))));
+    }
+
+    void openAsksBeforeManyFilesAndSaysWhatFailed() {
+        openWindow(folderTrash_.get());
+        selectAllGroups();
+        clickFileRow(0);
+        files()->selectAll();
+        window_->openSelectedFiles(); // 14 files
+        QMessageBox* question = openMessageBox(window_);
+        QVERIFY(question);
+        QCOMPARE(question->text(), QStringLiteral("Open 14 files?"));
+        question->button(QMessageBox::Cancel)->click();
+        QVERIFY(opener_->opened.isEmpty());
+        window_->openSelectedFiles();
+        openMessageBox(window_)->button(QMessageBox::Open)->click();
+        QTRY_COMPARE(opener_->opened.size(), 14);
+        opener_->opened.clear();
+
+        opener_->refuse = true;
+        clickFileRow(2);
+        window_->openSelectedFiles();
+        QCOMPARE(opener_->opened.size(), 1);
+        QMessageBox* alert = openMessageBox(window_);
+        QVERIFY(alert);
+        QCOMPARE(alert->text(),
+                 QStringLiteral("%1 could not be opened: no application answered for it.")
+                     .arg(qs(pathAtRow(2))));
+        alert->button(QMessageBox::Ok)->click();
+    }
+
+    void statusLineCountsTheSelectedFiles() {
+        openWindow(folderTrash_.get());
+        QString summary = window_->statusText();
+        selectGroupRows({0, 1}); // big.bin 2 x 5000, photo.jpg 3 x 1000
+        clickFileRow(0);
+        QCOMPARE(window_->statusText(), QStringLiteral("1 file selected (%1)")
+                                            .arg(qs(stringForFileSize(5000))));
+        files()->selectAll();
+        QCOMPARE(window_->statusText(), QStringLiteral("5 files selected (%1)")
+                                            .arg(qs(stringForFileSize(13000))));
+        window_->invertSelection();
+        QCOMPARE(window_->statusText(), summary);
+    }
+
+    void contentsProgressFillsTheBar() {
+        makeWindow({tree_->root()}, folderTrash_.get());
+        window_->searchDidStart();
+        QProgressBar* bar = window_->progressBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), 0); // turning while the walk goes on
+        window_->setContentsProgress(250, 1000);
+        QCOMPARE(bar->maximum(), 1000);
+        QCOMPARE(bar->value(), 250);
+        window_->setContentsProgress(std::uint64_t(3) << 40, std::uint64_t(4) << 40);
+        QCOMPARE(bar->value(), 750); // byte counts beyond an int
+        QCOMPARE(bar->toolTip(), QStringLiteral("3072.00gb of 4096.00gb read"));
+        window_->searchDidStart();
+        QCOMPARE(bar->maximum(), 0);
     }
 
     void titleCountsThePlaces() {

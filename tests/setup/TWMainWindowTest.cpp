@@ -29,6 +29,7 @@ private slots:
     void preferenceAcrossRestarts();
     void swapKeepsTheTopLeftCornerAndFitsTheView();
     void swapResetsNothingInAView();
+    void togglingOpensNoOtherWindow();
     void menuItemReadsToggle();
     void droppedFoldersBecomeTheStartPathsOfBothViews();
     void closingTheMainWindowEndsTheApplication();
@@ -162,6 +163,27 @@ void TWMainWindowTest::swapResetsNothingInAView() {
     QCOMPARE(window->standardViewController()->startPaths(), std::vector<std::string>{"/srv"});
     QVERIFY(control<QRadioButton>(standard, "similarRadio")->isEnabled());
     QVERIFY(control<QLineEdit>(standard, "filterSizesSizeField")->isEnabled());
+}
+
+// The blank view that fills the window while it is resized once appeared as a window of its
+// own, with every toggle.
+void TWMainWindowTest::togglingOpensNoOtherWindow() {
+    auto window = restart();
+    window->mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window->mainWindow()));
+    auto shownWindows = [] {
+        QList<QWidget*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                shown << widget;
+        return shown;
+    };
+    QCOMPARE(shownWindows(), QList<QWidget*>{window->mainWindow()});
+    for (int round = 0; round < 3; ++round) {
+        window->advancedMenuItem()->trigger();
+        QTest::qWait(50); // the toolkit shows a widget it was given on the next turn
+        QCOMPARE(shownWindows(), QList<QWidget*>{window->mainWindow()});
+    }
 }
 
 void TWMainWindowTest::menuItemReadsToggle() {

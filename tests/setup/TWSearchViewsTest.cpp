@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -113,6 +115,11 @@ private slots:
     void homeFolderThatIsALinkIsResolved();
     void resolveAliasAtPath();
     void folderPanelChoosesSeveralFolders();
+
+    void returnStartsTheSearchWhileTheButtonIsEnabled_data();
+    void returnStartsTheSearchWhileTheButtonIsEnabled();
+    void everyMnemonicOfTheMainWindowIsClaimedOnce_data();
+    void everyMnemonicOfTheMainWindowIsClaimedOnce();
 
 private:
     QWidget* view(const QString& which);
@@ -758,6 +765,85 @@ void TWSearchViewsTest::folderPanelChoosesSeveralFolders() {
     chosen.sort();
     QCOMPARE(chosen, (QStringList{QFile::decodeName(QByteArray::fromStdString(tree.path("one"))),
                                   QFile::decodeName(QByteArray::fromStdString(tree.path("two")))}));
+}
+
+
+void TWSearchViewsTest::returnStartsTheSearchWhileTheButtonIsEnabled_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QByteArray>("focus"); // the control that has the focus
+    QTest::addColumn<int>("key");
+    QTest::newRow("standard, a check box") << QStringLiteral("standard")
+                                           << QByteArray("matchSizesButton") << int(Qt::Key_Return);
+    QTest::newRow("standard, the size field, keypad Enter")
+        << QStringLiteral("standard") << QByteArray("filterSizesSizeField") << int(Qt::Key_Enter);
+    QTest::newRow("advanced, the folder pop-up")
+        << QStringLiteral("advanced") << QByteArray("startFolderPopUp") << int(Qt::Key_Return);
+    QTest::newRow("advanced, a list") << QStringLiteral("advanced")
+                                      << QByteArray("extensionTable") << int(Qt::Key_Return);
+}
+
+void TWSearchViewsTest::returnStartsTheSearchWhileTheButtonIsEnabled() {
+    QFETCH(QString, which);
+    QFETCH(QByteArray, focus);
+    QFETCH(int, key);
+    QWidget* v = view(which);
+    QVERIFY(QTest::qWaitForWindowActive(window_->mainWindow()));
+    auto* start = control<QPushButton>(v, "startSearchButton");
+    QVERIFY(start->isDefault());
+    QWidget* focused = control<QWidget>(v, focus.constData());
+    focused->setEnabled(true);
+    focused->setFocus();
+    QVERIFY(start->isEnabled()); // contents are compared at first
+    QTest::keyClick(focused, Qt::Key(key));
+    QCOMPARE(launcher_.launches.size(), 1u);
+
+    // With no criterion the button is disabled, and Return starts nothing.
+    for (const char* box : {"matchContentsButton", "matchNamesButton", "matchSizesButton",
+                            "matchDateCreatedButton"})
+        control<QCheckBox>(v, box)->setChecked(false);
+    QVERIFY(!start->isEnabled());
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key(key));
+    QCOMPARE(launcher_.launches.size(), 1u);
+}
+
+// Alt with a letter reaches one control: the File menu and the start button once both
+// claimed Alt+F, the View menu and the invisible-files box Alt+V.
+void TWSearchViewsTest::everyMnemonicOfTheMainWindowIsClaimedOnce_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("standard") << QStringLiteral("standard");
+    QTest::newRow("advanced") << QStringLiteral("advanced");
+}
+
+void TWSearchViewsTest::everyMnemonicOfTheMainWindowIsClaimedOnce() {
+    QFETCH(QString, which);
+    QWidget* v = view(which);
+    QMap<QChar, QStringList> claims;
+    auto claim = [&](const QString& text, const QString& who) {
+        qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size())
+            claims[text.at(amp + 1).toLower()] << who;
+    };
+    for (QAction* menu : window_->mainWindow()->menuBar()->actions())
+        claim(menu->text(), menu->text());
+    for (QAbstractButton* button : v->findChildren<QAbstractButton*>())
+        claim(button->text(), button->objectName());
+    for (QLabel* label : v->findChildren<QLabel*>())
+        if (label->buddy())
+            claim(label->text(), label->objectName());
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
+        QVERIFY2(it.value().size() == 1,
+                 qPrintable(QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")))));
+
+    // Alt+F opens the File menu and starts no search; Alt+U starts one.
+    QVERIFY(QTest::qWaitForWindowActive(window_->mainWindow()));
+    control<QWidget>(v, "matchSizesButton")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QApplication::activePopupWidget()->close();
+    QCOMPARE(launcher_.launches.size(), 0u);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(launcher_.launches.size(), 1u); // a mnemonic clicks with a short animation
 }
 
 TW_SETUP_TEST_MAIN(TWSearchViewsTest)

@@ -1,7 +1,9 @@
 #include "app/TWResultsLauncher.h"
 
 #include "engine/TWSearchController.h"
+#include "model/TWDigestCache.h"
 #include "results/TWResultsWindowController.h"
+#include "setup/TWPreferences.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +17,11 @@ void TWResultsLauncher::launchSearch(const std::vector<std::string>& startPaths,
                                      const TWSearchParams& params) {
     auto* window = new TWResultsWindowController(startPaths, params, trash_, mainThread_);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (cacheAlways_ || TWPreferences::digestCacheEnabled()) {
+        if (!digestCache_)
+            digestCache_ = std::make_shared<TWDigestCache>(TWDigestCache::defaultPath());
+        window->searchController()->setDigestCache(digestCache_);
+    }
     std::erase_if(searches_, [](const auto& search) { return search.expired(); });
     searches_.push_back(window->searchController());
     window->show();

@@ -1,5 +1,6 @@
 #include "app/TWResultsLauncher.h"
 #include "cli/TWCommandLine.h"
+#include "model/TWDigestCache.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWTrash.h"
 #include "results/TWKindIconProvider.h"
@@ -25,7 +26,9 @@ opens a results window for that search at once instead, on the home folder when 
 given.
 
 )HELP" + commandLineOptionsHelp() + R"HELP(
-The reading and output options only matter to twinfind; here they change nothing.
+The reading and output options only matter to twinfind; here they change nothing, but for
+--cache (this run's searches use the digest cache, whatever the preference says) and
+--cache-clear (the cache is emptied before the window opens).
 )HELP";
 }
 
@@ -62,7 +65,11 @@ int main(int argc, char** argv) {
     }
     TWCommandLineOptions& options = *parsed.options;
 
+    if (options.clearCache)
+        TWDigestCache(TWDigestCache::defaultPath()).clear();
     TWResultsLauncher launcher(TWFreedesktopTrash::standard(), TWQtMainThread::instance());
+    if (options.useCache)
+        launcher.useDigestCache();
     TWMainWindowController mainWindow(launcher);
     if (options.searchOptionsGiven) {
         if (options.startPaths.empty())

@@ -155,6 +155,16 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
             else
                 return fail("--read-order takes folder, inode, physical or listing: '" +
                             argument + "'");
+        } else if (name == "--folders") {
+            ok = flag(TWParamKey::kWholeFoldersMatch);
+        } else if (name == "--cache") {
+            options.useCache = true, ok = !hasValue;
+        } else if (name == "--cache-clear") {
+            options.clearCache = true, ok = !hasValue;
+        } else if (name == "--index") {
+            if (!hasValue || value.empty())
+                return fail("--index takes the file to write: '" + argument + "'");
+            options.indexPath = value;
         } else if (name == "--summary") {
             options.summary = true, ok = !hasValue;
         } else if (name == "--json") {
@@ -205,6 +215,9 @@ std::string commandLineOptionsHelp() {
   --creator              equal creator codes
   --extension            equal extensions (ignoring case)
   --resource-forks       also compare resource forks (sizes, and contents with --contents)
+  --folders              also find whole folders of identical contents (implies --contents):
+                         the same names at every level, each file identical; only the
+                         topmost such folders are listed, and not the files inside them
 
 What to leave out:
   --skip-invisible       invisible files and folders (name begins with a period, listed in
@@ -226,11 +239,19 @@ Reading:
   --read-order=ORDER     the order files are read in: folder (the default: folder by
                          folder, by inode within), inode, physical (by position on the
                          disk) or listing (as found)
+  --cache                keep the digests of compared files between searches (in
+                         $XDG_CACHE_HOME/twinfind, by default ~/.cache/twinfind) and use
+                         them while a file is unchanged: a repeated search reads only what
+                         changed
+  --cache-clear          empty the digest cache first (given alone, only that)
 
 Output:
   --summary              a line "N like 'NAME' (SIZE)" before each group
   --json                 one JSON array of groups, each an array of paths
   -0, --null             end each path with NUL and each group with another NUL
+  --index=FILE           also write an index of every file for grouping across machines:
+                         one JSON line a file with host, path, size, modification time
+                         and SHA-256 (every file is read whole)
   -h, --help             this text
   --version              the version
 )HELP";

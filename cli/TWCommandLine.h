@@ -21,6 +21,9 @@ struct TWCommandLineOptions {
     bool searchOptionsGiven = false; // any criterion or filter was named
     unsigned readers = 0; // 0: chosen by the contents pass
     std::optional<TWContentsReadOrder> readOrder; // nothing: the pass's default
+    bool useCache = false;   // --cache: the digest cache
+    bool clearCache = false; // --cache-clear
+    std::string indexPath;   // --index=FILE; empty: no index
 };
 
 struct TWCommandLineResult {

@@ -71,7 +71,10 @@ void printGroups(std::FILE* out, const std::vector<TWDuplicateGroupRef>& groups,
             for (std::size_t n = 0; n < nodes.size(); ++n) {
                 if (n > 0)
                     std::fputs(", ", out);
-                writeBytes(out, jsonStringForBytes(nodes[n]->absolutePath()));
+                std::string path = nodes[n]->absolutePath();
+                if (nodes[n]->recordedFolder())
+                    path.push_back('/'); // a whole folder
+                writeBytes(out, jsonStringForBytes(path));
             }
             std::fputs("]", out);
         }
@@ -89,6 +92,8 @@ void printGroups(std::FILE* out, const std::vector<TWDuplicateGroupRef>& groups,
         for (const TWFileSystemPathRef& node : group->fsNodes()) {
             path.clear();
             node->appendAbsolutePath(path);
+            if (node->recordedFolder())
+                path.push_back('/'); // a whole folder
             path.push_back(end);
             writeBytes(out, path);
         }

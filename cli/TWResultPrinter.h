@@ -10,7 +10,8 @@
 
 // Writes the groups of a finished search: one path per line and a blank line after each group
 // (the format duplicate-finding scripts already read), optionally with the group's row text
-// before it; or one JSON array of groups; or NUL-separated paths.
+// before it; or one JSON array of groups; or NUL-separated paths. The path of a whole folder
+// (a member of a whole-folder group) ends with a slash, in every form.
 void printGroups(std::FILE* out, const std::vector<TWDuplicateGroupRef>& groups,
                  const TWCommandLineOptions& options);
 

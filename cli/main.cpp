@@ -1,7 +1,9 @@
 #include "cli/TWCommandLine.h"
 #include "cli/TWConsoleHost.h"
+#include "cli/TWIndexWriter.h"
 #include "cli/TWResultPrinter.h"
 #include "engine/TWSearchController.h"
+#include "model/TWDigestCache.h"
 #include "platform/TWHomeFolder.h"
 
 #include <unistd.h>
@@ -23,6 +25,21 @@ void warnAboutStartPath(const TWStartPathProblem& problem) {
                      std::strerror(problem.error));
 }
 
+// Once, whenever the problem was found: the search goes on either way.
+void warnAboutCache(TWDigestCache& cache) {
+    if (!cache.claimProblemReport())
+        return;
+    if (cache.problem() == TWDigestCache::Problem::setAside)
+        std::fprintf(stderr,
+                     "twinfind: warning: the digest cache was damaged; it was moved to '%s' and a "
+                     "new one started\n",
+                     cache.problemPath().c_str());
+    else
+        std::fprintf(stderr, "twinfind: warning: the digest cache '%s' cannot be used; searching "
+                             "without it\n",
+                     cache.problemPath().c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +57,14 @@ int main(int argc, char** argv) {
     if (options.showVersion) {
         std::puts("twinfind " TWINFIND_VERSION);
         return 0;
+    }
+    if (options.clearCache) {
+        TWDigestCache cache(TWDigestCache::defaultPath());
+        cache.clear();
+        warnAboutCache(cache);
+        if (options.startPaths.empty() && !options.searchOptionsGiven && !options.useCache &&
+            options.indexPath.empty())
+            return 0;
     }
     if (options.startPaths.empty()) {
         std::string home = homeFolder();
@@ -62,14 +87,38 @@ int main(int argc, char** argv) {
     if (options.readOrder)
         reading.order = *options.readOrder;
     controller->setContentsPassOptions(reading);
+    std::shared_ptr<TWDigestCache> cache;
+    if (options.useCache) {
+        cache = std::make_shared<TWDigestCache>(TWDigestCache::defaultPath());
+        warnAboutCache(*cache);
+        controller->setDigestCache(cache);
+    }
+    std::shared_ptr<TWIndexWriter> index;
+    if (!options.indexPath.empty()) {
+        std::string error;
+        index = TWIndexWriter::open(options.indexPath, error);
+        if (!index) {
+            std::fprintf(stderr, "twinfind: %s\n", error.c_str());
+            return 1;
+        }
+        controller->setIndexSink(index);
+    }
     controller->startSearch();
     mainThread.runUntil([&] { return window.hasEnded(); });
+    if (cache)
+        warnAboutCache(*cache);
+    int status = 0;
+    if (index && !index->error().empty()) {
+        std::fprintf(stderr, "twinfind: %s\n", index->error().c_str());
+        status = 1;
+    }
 
     // A million paths go out in large writes rather than one per few kilobytes.
     static char outputBuffer[1 << 20];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     printGroups(stdout, controller->allGroups(), options);
-    int status = std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        status = 1;
     // Everything is written; letting go of every node one by one would only cost time.
     std::_Exit(status);
 }

@@ -3,10 +3,10 @@
 
 _twinfind() {
     local options='--names= --sizes --contents --created --modified --type --creator
-        --extension --resource-forks --skip-invisible --packages-as-files --skip-links
+        --extension --resource-forks --folders --skip-invisible --packages-as-files --skip-links
         --min-size= --max-size= --include-ext= --exclude-ext= --include-type= --exclude-type=
-        --include-creator= --exclude-creator= --readers= --read-order= --summary --json
-        -0 --null -h --help --version'
+        --include-creator= --exclude-creator= --readers= --read-order= --cache --cache-clear
+        --summary --json -0 --null --index= -h --help --version'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local IFS=$'\n'
@@ -32,6 +32,13 @@ _twinfind() {
             option=${COMP_WORDS[COMP_CWORD - 2]} value=$cur
         elif [[ $cur == --*=* ]]; then
             option=${cur%%=*} value=${cur#*=} whole=1
+        fi
+        if [[ $option == --index ]]; then
+            # The index is a file to write: any file or folder name.
+            compopt -o filenames
+            COMPREPLY=($(compgen -f -- "$value"))
+            [[ -n $whole ]] && COMPREPLY=("${COMPREPLY[@]/#/$option=}")
+            return 0
         fi
         if [[ -n $option ]]; then
             local values=

@@ -15,6 +15,7 @@ complete -c $program -l type -d 'Equal type codes'
 complete -c $program -l creator -d 'Equal creator codes'
 complete -c $program -l extension -d 'Equal extensions, ignoring case'
 complete -c $program -l resource-forks -d 'Compare resource forks too'
+complete -c $program -l folders -d 'Whole folders of identical contents too'
 
 # What to leave out
 complete -c $program -l skip-invisible -d 'Leave out invisible files and folders'
@@ -32,10 +33,13 @@ complete -c $program -l exclude-creator -x -d 'Leave out files with these creato
 # Reading
 complete -c $program -l readers -x -d 'Read contents with N threads (1 to 64)'
 complete -c $program -l read-order -x -a 'folder inode physical listing' -d 'The order files are read in'
+complete -c $program -l cache -d 'Keep and use the digests of compared files between searches'
+complete -c $program -l cache-clear -d 'Empty the digest cache first'
 
 # Output
 complete -c $program -l summary -d 'A line before each group naming its size'
 complete -c $program -l json -d 'One JSON array of groups'
 complete -c $program -s 0 -l null -d 'End each path and each group with NUL'
+complete -c $program -l index -r -F -d 'Also write an index of every file, as JSON Lines'
 complete -c $program -s h -l help -d 'Show the options'
 complete -c $program -l version -d 'Show the version'

@@ -108,7 +108,10 @@ bool TWContentsReading::readPiece(Member& member, std::uint64_t offset, std::siz
 std::vector<std::vector<TWFileIndex>>
 TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                                 const std::function<bool()>& keepGoing,
-                                std::atomic<std::uint64_t>& bytesRead) {
+                                std::atomic<std::uint64_t>& bytesRead,
+                                std::vector<TWStrongDigest>* setDigests) {
+    if (setDigests)
+        setDigests->clear();
     if (files.size() < 2)
         return {};
     if (!firstPiece_) {
@@ -131,10 +134,16 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
         members.push_back(std::move(member));
     }
 
-    using Set = std::vector<std::uint32_t>; // indices into members
+    // Indices into members, and, when set digests are asked for, the digest of the bytes
+    // the set's files share so far.
+    struct Set : std::vector<std::uint32_t> {
+        std::shared_ptr<TWStrongHasher> hasher;
+    };
     std::vector<Set> sets(1);
     for (std::uint32_t i = 0; i < members.size(); ++i)
         sets[0].push_back(i);
+    if (setDigests)
+        sets[0].hasher = std::make_shared<TWStrongHasher>();
     auto living = [&](Set& set) {
         std::erase_if(set, [&](std::uint32_t m) { return !members[m].alive; });
         return set.size() >= 2;
@@ -159,7 +168,8 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                 continue;
             }
             bytesRead.fetch_add(length, std::memory_order_relaxed);
-            Set same{set[0]};
+            Set same;
+            same.push_back(set[0]);
             std::map<std::uint64_t, Set> others; // by a fast hash of their piece
             for (std::size_t k = 1; k < set.size(); ++k) {
                 Member& member = members[set[k]];
@@ -173,13 +183,24 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                 else
                     others[fastHashOf({otherPiece_.get(), length})].push_back(set[k]);
             }
-            if (same.size() >= 2)
-                next.push_back(std::move(same));
             // Files that differ from the first may still agree among themselves: each bucket
             // of two or more is compared again, from this piece, against a first of its own.
-            for (auto& [hash, bucket] : others)
-                if (bucket.size() >= 2)
-                    work.push_back(std::move(bucket));
+            for (auto& [hash, bucket] : others) {
+                if (bucket.size() < 2)
+                    continue;
+                if (set.hasher) {
+                    bucket.hasher = std::make_shared<TWStrongHasher>();
+                    bucket.hasher->copyFrom(*set.hasher); // the bytes before this piece
+                }
+                work.push_back(std::move(bucket));
+            }
+            if (same.size() >= 2) {
+                if (set.hasher) {
+                    set.hasher->update({firstPiece_.get(), length});
+                    same.hasher = std::move(set.hasher);
+                }
+                next.push_back(std::move(same));
+            }
         }
         sets = std::move(next);
         if (sets.empty() || isLast)
@@ -194,8 +215,54 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
         for (std::uint32_t m : set)
             identical.push_back(members[m].file);
         result.push_back(std::move(identical));
+        if (setDigests)
+            setDigests->push_back(set.hasher->digest());
     }
     return result;
+}
+
+std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, TWEdgesDigest* edges,
+                                                             const std::function<bool()>& keepGoing,
+                                                             std::atomic<std::uint64_t>& bytesRead) {
+    const TWFileVersion version = table_.version(file);
+    TWFileDescriptor fd = openRecordedFile(file);
+    if (!fd)
+        return std::nullopt;
+    if (!firstPiece_) {
+        firstPiece_.reset(new std::uint8_t[kPieceBytes]);
+        otherPiece_.reset(new std::uint8_t[kPieceBytes]);
+    }
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const std::uint64_t size = version.size;
+    strong_.reset();
+    for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
+        if (keepGoing && !keepGoing())
+            return std::nullopt;
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
+        if (!readExactly(fd.get(), firstPiece_.get(), length, offset))
+            return std::nullopt;
+        bytesRead.fetch_add(length, std::memory_order_relaxed);
+        strong_.update({firstPiece_.get(), length});
+    }
+    const TWStrongDigest digest = strong_.digest();
+    if (edges) {
+        if (size <= kEdgeBytes) {
+            *edges = digest.bytes;
+        } else {
+            // From the page cache: the file was just read.
+            if (!readExactly(fd.get(), edges_.get(), kEdgeBytes, 0) ||
+                !readExactly(fd.get(), edges_.get() + kEdgeBytes, kEdgeBytes, size - kEdgeBytes))
+                return std::nullopt;
+            const TWFastDigest fast = fastDigestOf({edges_.get(), 2 * kEdgeBytes});
+            *edges = TWEdgesDigest{};
+            std::memcpy(edges->data(), &fast.high, 8);
+            std::memcpy(edges->data() + 8, &fast.low, 8);
+        }
+    }
+    // After the last byte: a file written to while it was read is not the version hashed.
+    if (!isStillVersion(fd.get(), version))
+        return std::nullopt;
+    return digest;
 }
 
 std::optional<std::string> TWContentsReading::linkText(TWFileIndex file) {

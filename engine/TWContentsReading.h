@@ -62,9 +62,20 @@ public:
     // where a set splits, and two buffers of kPieceBytes serve any number of files. A file
     // that cannot be read to its end, or changes meanwhile, drops out; sets of one are
     // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read.
+    // With `setDigests`, also the strong digest of each set's bytes, in the order of the
+    // sets: only the first file of each set is hashed, since the others were found to hold
+    // the same bytes piece by piece (a set that splits off takes over the state of the one
+    // it leaves at that piece).
     std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
                                                        const std::function<bool()>& keepGoing,
-                                                       std::atomic<std::uint64_t>& bytesRead);
+                                                       std::atomic<std::uint64_t>& bytesRead,
+                                                       std::vector<TWStrongDigest>* setDigests = nullptr);
+    // The strong digest of all the file's bytes, read at the version the walk saw; nothing
+    // when it cannot be read to its end or changes meanwhile. With `edges`, its edges digest
+    // too. `keepGoing` is asked between pieces; `bytesRead` counts the bytes read.
+    std::optional<TWStrongDigest> wholeDigest(TWFileIndex file, TWEdgesDigest* edges,
+                                              const std::function<bool()>& keepGoing,
+                                              std::atomic<std::uint64_t>& bytesRead);
 
     // The target text of a recorded symbolic link, if it is still that link.
     std::optional<std::string> linkText(TWFileIndex file);

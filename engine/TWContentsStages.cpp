@@ -5,8 +5,10 @@
 #include <tuple>
 
 TWContentsStages::TWContentsStages(const TWFileTable& table, TWReadScheduler& scheduler,
-                                   TWContentsProgress& progress, Checkpoint checkpoint)
-    : table_(table), scheduler_(scheduler), progress_(progress), checkpoint_(std::move(checkpoint)) {}
+                                   TWContentsProgress& progress, Checkpoint checkpoint,
+                                   TWKnownDigests* known)
+    : table_(table), scheduler_(scheduler), progress_(progress), checkpoint_(std::move(checkpoint)),
+      known_(known) {}
 
 TWCandidateGroups TWContentsStages::splitByKind(const TWCandidateGroups& groups,
                                                 const TWFileTable& table, TWItemKind kind) {
@@ -90,8 +92,12 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
         const TWFileIndex file = files[position];
         auto found = std::lower_bound(known.begin(), known.end(), file,
                                       [](const TWHeadPrefetch::Result& r, TWFileIndex f) { return r.file < f; });
+        std::optional<TWKnownDigests::Known> cached;
         if (found != known.end() && found->file == file) {
             digests[position] = found->digest;
+            work[position] = table_.file(file).size > kEdgeBytes ? Work::none : Work::verify;
+        } else if (known_ && (cached = known_->find(file)) && cached->edges) {
+            digests[position] = cached->edges;
             work[position] = table_.file(file).size > kEdgeBytes ? Work::none : Work::verify;
         } else {
             planned += std::min(table_.file(file).size, 2 * kEdgeBytes);
@@ -114,6 +120,8 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
                 return;
             }
             digests[position] = reading.edgesDigest(file, physical.empty() ? nullptr : &physical[position]);
+            if (known_ && digests[position])
+                known_->noteEdges(file, *digests[position]);
             progress_.bytesRead.fetch_add(std::min(table_.file(file).size, 2 * kEdgeBytes),
                                           std::memory_order_relaxed);
         }))
@@ -137,9 +145,19 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
 TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups) {
     std::vector<TWReadScheduler::Job> jobs;
     std::uint64_t planned = 0;
+    // Per set: the members' known whole digests (none without known digests), and how many.
+    std::vector<std::vector<std::optional<TWStrongDigest>>> wholes(groups.size());
+    std::vector<std::size_t> wholeCount(groups.size(), 0);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         jobs.push_back({static_cast<std::uint32_t>(g), groups[g].front()});
-        planned += table_.file(groups[g].front()).size * groups[g].size();
+        if (known_) {
+            for (TWFileIndex file : groups[g]) {
+                auto cached = known_->find(file);
+                wholes[g].push_back(cached ? cached->whole : std::nullopt);
+                wholeCount[g] += wholes[g].back().has_value();
+            }
+        }
+        planned += table_.file(groups[g].front()).size * (groups[g].size() - wholeCount[g]);
     }
     progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
     if (!physicalOffsets_.empty())
@@ -148,7 +166,18 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     std::vector<std::optional<TWCandidateGroups>> splits(groups.size());
     read(jobs, [&](std::uint32_t g, TWContentsReading& reading) {
         auto keepGoing = [this] { return !scheduler_.cancelled(); };
-        TWCandidateGroups identical = reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead);
+        TWCandidateGroups identical;
+        if (wholeCount[g] == 0) {
+            std::vector<TWStrongDigest> setDigests;
+            const bool fill = known_ && known_->keepsWhatIsRead();
+            identical = reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead,
+                                             fill ? &setDigests : nullptr);
+            for (std::size_t set = 0; set < setDigests.size(); ++set)
+                for (TWFileIndex file : identical[set])
+                    known_->noteWhole(file, setDigests[set]);
+        } else {
+            identical = splitByWholeDigests(groups[g], wholes[g], reading, keepGoing);
+        }
         if (scheduler_.cancelled())
             return;
         // Every file of the set is settled now: confirmed, or dropped.
@@ -221,4 +250,45 @@ TWContentsStages::resourceForkDigests(const TWCandidateGroups& groups) {
     std::sort(digests.begin(), digests.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     return digests;
+}
+
+TWCandidateGroups
+TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
+                                      const std::vector<std::optional<TWStrongDigest>>& known,
+                                      TWContentsReading& reading,
+                                      const std::function<bool()>& keepGoing) {
+    // A file with a known digest is checked to be still the version it stands for; the
+    // others are read whole and hashed.
+    std::vector<std::optional<TWStrongDigest>> digests(group.size());
+    for (std::size_t k = 0; k < group.size(); ++k) {
+        if (keepGoing && !keepGoing())
+            return {};
+        if (known[k]) {
+            if (reading.isUnchanged(group[k]))
+                digests[k] = known[k];
+            continue;
+        }
+        digests[k] = reading.wholeDigest(group[k], nullptr, keepGoing, progress_.bytesRead);
+        if (digests[k] && known_->keepsWhatIsRead())
+            known_->noteWhole(group[k], *digests[k]);
+    }
+    std::vector<std::pair<TWStrongDigest, TWFileIndex>> byDigest;
+    for (std::size_t k = 0; k < group.size(); ++k)
+        if (digests[k])
+            byDigest.emplace_back(*digests[k], group[k]);
+    std::sort(byDigest.begin(), byDigest.end());
+    TWCandidateGroups result;
+    for (std::size_t start = 0; start < byDigest.size();) {
+        std::size_t end = start + 1;
+        while (end < byDigest.size() && byDigest[end].first == byDigest[start].first)
+            ++end;
+        if (end - start >= 2) {
+            std::vector<TWFileIndex> same;
+            for (std::size_t k = start; k < end; ++k)
+                same.push_back(byDigest[k].second);
+            result.push_back(std::move(same));
+        }
+        start = end;
+    }
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/TWContentsReading.h"
 #include "engine/TWHeadPrefetch.h"
+#include "engine/TWKnownDigests.h"
 #include "engine/TWReadScheduler.h"
 #include "model/TWContentsDigest.h"
 #include "model/TWFileTable.h"
@@ -45,12 +46,22 @@ struct TWContentsProgress {
 //
 // A stage that is stopped (its checkpoint said no) returns only the sets it had confirmed
 // whole; the sets it was working on drop out, and later stages return nothing.
+//
+// With known digests (TWKnownDigests: the digest cache, or an earlier stage's reading),
+// groupByEdges takes a file's edges digest from there instead of reading it, and groupByBytes
+// confirms files whose whole digests are known and equal without reading them; a set that
+// holds files with known and files without whole digests has the latter read whole and
+// hashed, and is split by whole digests. A file confirmed by a known digest is first checked
+// to be still the version the walk saw, like a file whose edges were read during the walk.
+// What the stages read is told to the known digests (the strong digest of each set of
+// identical files included), so that the cache can keep it.
 class TWContentsStages {
 public:
     using Checkpoint = std::function<bool()>;
 
     TWContentsStages(const TWFileTable& table, TWReadScheduler& scheduler,
-                     TWContentsProgress& progress, Checkpoint checkpoint);
+                     TWContentsProgress& progress, Checkpoint checkpoint,
+                     TWKnownDigests* known = nullptr);
 
     static TWCandidateGroups splitByKind(const TWCandidateGroups& groups, const TWFileTable& table,
                                          TWItemKind kind);
@@ -74,6 +85,11 @@ public:
     bool wasStopped() const { return stopped_; }
 
 private:
+    // One set of groupByBytes of which some files have known whole digests.
+    TWCandidateGroups splitByWholeDigests(const std::vector<TWFileIndex>& group,
+                                          const std::vector<std::optional<TWStrongDigest>>& known,
+                                          TWContentsReading& reading,
+                                          const std::function<bool()>& keepGoing);
     // Runs one read per job through the scheduler; false when stopped.
     bool read(const std::vector<TWReadScheduler::Job>& jobs, const TWReadScheduler::Read& work);
     void settle(std::uint64_t files) { progress_.settled.fetch_add(files, std::memory_order_relaxed); }
@@ -87,6 +103,7 @@ private:
     TWReadScheduler& scheduler_;
     TWContentsProgress& progress_;
     Checkpoint checkpoint_;
+    TWKnownDigests* known_;
     bool stopped_ = false;
     // Where files start on their devices, learnt with their edges, for reading in that order.
     std::unordered_map<TWFileIndex, std::uint64_t> physicalOffsets_;

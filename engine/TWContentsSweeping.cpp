@@ -9,9 +9,10 @@
 TWContentsSweeping::TWContentsSweeping(const TWSearchSettings& settings, TWFileTable& table,
                                        const TWContentsPassOptions& options,
                                        TWContentsProgress& progress,
-                                       TWContentsStages::Checkpoint checkpoint)
+                                       TWContentsStages::Checkpoint checkpoint,
+                                       TWKnownDigests* known)
     : settings_(settings), table_(table), options_(options), progress_(progress),
-      checkpoint_(std::move(checkpoint)) {}
+      checkpoint_(std::move(checkpoint)), known_(known) {}
 
 void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walkGroups,
                                             std::vector<TWHeadPrefetch::Result> heads,
@@ -26,7 +27,7 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
     // The stages, in order of rising cost; each kind of item is compared with its own kind
     // only, and FIFOs, sockets and devices are never opened.
     TWReadScheduler scheduler(options_, table_);
-    TWContentsStages stages(table_, scheduler, progress_, checkpoint_);
+    TWContentsStages stages(table_, scheduler, progress_, checkpoint_, known_);
     const TWCandidateGroups files = TWContentsStages::splitByKind(candidates, table_, TWItemKind::regularFile);
     const TWCandidateGroups links = TWContentsStages::splitByKind(candidates, table_, TWItemKind::symbolicLink);
     const TWCandidateGroups packages = TWContentsStages::splitByKind(candidates, table_, TWItemKind::package);
@@ -37,6 +38,8 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
     progress_.settled.fetch_add(progress_.candidates - compared, std::memory_order_relaxed);
 
     TWContentsStages::EdgesResult byEdges = stages.groupByEdges(files, std::move(heads));
+    if (known_)
+        known_->keepWhatWasRead(); // while the files are compared
     TWCandidateGroups identical = std::move(byEdges.confirmed);
     auto append = [&identical](TWCandidateGroups more) {
         for (auto& same : more)

@@ -28,9 +28,10 @@ struct TWWalkGroup {
 // own while `checkpoint` keeps the progress line and the stop flag to their pace.
 class TWContentsSweeping {
 public:
+    // `known`: digests known without reading (TWKnownDigests), or nothing.
     TWContentsSweeping(const TWSearchSettings& settings, TWFileTable& table,
                        const TWContentsPassOptions& options, TWContentsProgress& progress,
-                       TWContentsStages::Checkpoint checkpoint);
+                       TWContentsStages::Checkpoint checkpoint, TWKnownDigests* known = nullptr);
 
     // The final groups, filed in `keyMap` (which must be empty). `heads` are the edges
     // digests read during the walk. The progress counts the walk groups' files as its
@@ -46,4 +47,5 @@ private:
     TWContentsPassOptions options_;
     TWContentsProgress& progress_;
     TWContentsStages::Checkpoint checkpoint_;
+    TWKnownDigests* known_;
 };

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-TWHeadPrefetch::TWHeadPrefetch(const TWFileTable& table, bool spareSpinningDisks)
-    : table_(table), spareSpinningDisks_(spareSpinningDisks), thread_([this] { run(); }) {}
+TWHeadPrefetch::TWHeadPrefetch(const TWFileTable& table, bool spareSpinningDisks,
+                               TWKnownDigests* known, std::function<void()> prepare)
+    : table_(table), spareSpinningDisks_(spareSpinningDisks), known_(known),
+      prepare_(std::move(prepare)), thread_([this] { run(); }) {}
 
 TWHeadPrefetch::~TWHeadPrefetch() { finish(); }
 
@@ -41,6 +43,8 @@ std::vector<TWHeadPrefetch::Result> TWHeadPrefetch::finish() {
 }
 
 void TWHeadPrefetch::run() {
+    if (prepare_)
+        prepare_();
     TWContentsReading reading(table_);
     std::vector<TWFileIndex> batch;
     for (;;) {
@@ -52,8 +56,14 @@ void TWHeadPrefetch::run() {
             batch.swap(queue_);
         }
         for (TWFileIndex file : batch) {
-            if (auto digest = reading.edgesDigest(file))
+            std::optional<TWKnownDigests::Known> cached;
+            if (known_ && (cached = known_->find(file)) && cached->edges) {
+                results_.push_back({file, *cached->edges});
+            } else if (auto digest = reading.edgesDigest(file)) {
                 results_.push_back({file, *digest});
+                if (known_)
+                    known_->noteEdges(file, *digest);
+            }
             if (stopping_.load(std::memory_order_relaxed))
                 return;
         }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/TWContentsReading.h"
+#include "engine/TWKnownDigests.h"
 #include "model/TWFileTable.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -16,6 +18,10 @@
 // instead of taking turns. Only regular files that already have a partner under their key are
 // offered, so nothing is read that the first stage would not read anyway. A read that fails
 // is left to the pass.
+//
+// With known digests (the digest cache), a file whose edges digest is known is not read, and
+// what is read is told to them; `prepare` runs first on the prefetching thread (loading the
+// cache while the walk goes on).
 class TWHeadPrefetch {
 public:
     struct Result {
@@ -25,7 +31,8 @@ public:
 
     // With `spareSpinningDisks`, files on a spinning disk are left to the pass, whose single
     // reader there would otherwise compete with the walk for the disk's head.
-    TWHeadPrefetch(const TWFileTable& table, bool spareSpinningDisks);
+    TWHeadPrefetch(const TWFileTable& table, bool spareSpinningDisks,
+                   TWKnownDigests* known = nullptr, std::function<void()> prepare = {});
     ~TWHeadPrefetch();
     TWHeadPrefetch(const TWHeadPrefetch&) = delete;
     TWHeadPrefetch& operator=(const TWHeadPrefetch&) = delete;
@@ -41,6 +48,8 @@ private:
 
     const TWFileTable& table_;
     const bool spareSpinningDisks_;
+    TWKnownDigests* known_;
+    std::function<void()> prepare_;
     std::unordered_map<std::uint64_t, bool> spinning_; // walk side
     std::mutex mutex_;
     std::condition_variable wake_;

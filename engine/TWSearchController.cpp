@@ -1,11 +1,15 @@
 #include "engine/TWSearchController.h"
 
 #include "engine/TWHeadPrefetch.h"
+#include "engine/TWIndexPass.h"
 #include "engine/TWProcessorClock.h"
 #include "engine/TWSearchWalk.h"
+#include "model/TWFolderTree.h"
 #include "model/TWSizeText.h"
+#include "platform/TWVolumeIds.h"
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 #include <tuple>
 
@@ -31,6 +35,13 @@ void TWSearchController::setStartPaths(const std::vector<std::string>& paths) {
     for (std::string& path : standardized.paths)
         startPaths_.push_back(TWFileSystemPath::initWithAbsolutePath(std::move(path)));
     startPathProblems_ = std::move(standardized.problems);
+}
+
+void TWSearchController::setDigestCache(std::shared_ptr<TWDigestCache> cache,
+                                        TWKnownDigests::VolumeIdOf volumeIdOf, int unsettledSeconds) {
+    digestCache_ = std::move(cache);
+    volumeIdOf_ = std::move(volumeIdOf);
+    unsettledSeconds_ = unsettledSeconds;
 }
 
 void TWSearchController::setSearchParams(const TWSearchParams& params) {
@@ -83,38 +94,99 @@ void TWSearchController::threadedSearchStart() {
     nextCheckTime_ = clock_() + 50;
     table_ = std::make_shared<TWFileTable>();
     sweeper_.clear();
+    readingFigures_ = {};
+
+    // Digests known without reading: the digest cache's, loaded while the walk goes on (by
+    // the prefetching thread, or first thing without one), and the index's.
+    std::unique_ptr<TWKnownDigests> known = makeKnownDigests(std::time(nullptr));
+    std::function<void()> loadCache;
+    if (known && known->keepsWhatIsRead()) {
+        std::vector<std::uint64_t> startDevices;
+        for (const TWFileSystemPathRef& start : startPaths_)
+            if (auto seen = start->seenStat())
+                startDevices.push_back(seen->identity.device);
+        loadCache = [&known, startDevices] { known->load(startDevices); };
+    }
+    std::unique_ptr<TWWholeFolders> wholeFolders;
+    if (settings_.matchWholeFolders)
+        wholeFolders = std::make_unique<TWWholeFolders>();
 
     // The walk: every eligible file recorded, keyed and filed. With contents compared, the
     // edges of files that find a partner are read meanwhile (unless one reader was asked
     // for: the walk's reads are then the only others).
     std::unique_ptr<TWHeadPrefetch> prefetch;
     if (settings_.matchContents && contentsPassOptions_.readers != 1)
-        prefetch = std::make_unique<TWHeadPrefetch>(*table_, contentsPassOptions_.singleReaderOnRotational);
+        prefetch = std::make_unique<TWHeadPrefetch>(*table_, contentsPassOptions_.singleReaderOnRotational,
+                                                    known.get(), loadCache);
+    else if (loadCache)
+        loadCache();
+    bool walkStopped = false;
     {
         TWSearchWalk walk(settings_, *table_, sweeper_, [this] { return isPastCheckTime(); },
                           prefetch ? TWSearchWalk::PartnerFound(
                                          [&prefetch](TWFileIndex file) { prefetch->offer(file); })
                                    : TWSearchWalk::PartnerFound());
+        if (wholeFolders)
+            walk.setIncompleteFolder(
+                [&wholeFolders](TWFolderIndex folder) { wholeFolders->noteIncomplete(folder); });
         walk.noteStartPaths(startPaths_);
         for (const TWFileSystemPathRef& start : startPaths_)
             walk.doSweepingFromPath(*start);
+        walkStopped = walk.wasStopped();
     }
     postStatus({TWStatusFormat::kCleaningUp, {}});
 
     std::vector<TWWalkGroup> walkGroups = takeWalkGroups();
+    std::vector<TWHeadPrefetch::Result> heads;
+    if (prefetch)
+        heads = prefetch->finish();
+    if (known) {
+        // The file systems the walk met besides the start paths'.
+        std::vector<std::uint64_t> devices;
+        auto add = [&](TWFileIndex file) {
+            const std::uint64_t device = table_->device(table_->file(file));
+            if (std::find(devices.begin(), devices.end(), device) == devices.end())
+                devices.push_back(device);
+        };
+        if (indexSink_)
+            for (std::size_t file = 0; file < table_->fileCount(); ++file)
+                add(static_cast<TWFileIndex>(file));
+        else
+            for (const TWWalkGroup& group : walkGroups)
+                for (TWFileIndex file : group.files)
+                    add(file);
+        known->load(devices);
+    }
+    if (indexSink_) {
+        if (walkStopped)
+            indexSink_->finish(false); // an index of part of the files is no index
+        else
+            makeIndex(*known);
+    }
+
+    std::vector<std::vector<TWFileIndex>> groups;
     if (settings_.matchContents) {
-        doContentsSweeping(std::move(walkGroups),
-                           prefetch ? prefetch->finish() : std::vector<TWHeadPrefetch::Result>());
-        std::vector<std::vector<TWFileIndex>> confirmed;
+        doContentsSweeping(std::move(walkGroups), std::move(heads), known.get());
         for (const TWGroupRecord& group : sweeper_.groups())
-            confirmed.push_back(TWKeyMap::membersOf(group, *table_));
+            groups.push_back(TWKeyMap::membersOf(group, *table_));
         sweeper_.clear();
-        finishGroups(confirmed);
     } else {
-        std::vector<std::vector<TWFileIndex>> groups;
         groups.reserve(walkGroups.size());
         for (TWWalkGroup& group : walkGroups)
             groups.push_back(std::move(group.files));
+    }
+    if (known) {
+        readingFigures_.cacheHits = known->cacheHits();
+        readingFigures_.digestsRead = known->digestsRead();
+        known->commit();
+        known.reset();
+    }
+    // Folders are grouped only after a whole run: a stop leaves folders half walked or half
+    // compared, and those must not look alike.
+    if (wholeFolders && !finishedSearch()) {
+        TWWholeFolders::Result folders = wholeFolders->group(table_, groups);
+        finishGroups(folders.fileGroups, &folders);
+    } else {
         finishGroups(groups);
     }
     table_.reset(); // the nodes keep it as long as they need it
@@ -156,8 +228,55 @@ std::vector<TWWalkGroup> TWSearchController::takeWalkGroups() {
     return walkGroups;
 }
 
+std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_t runStartSeconds) const {
+    const bool useCache = digestCache_ && digestCache_->isUsable() &&
+                          (settings_.matchContents || indexSink_);
+    if (!useCache && !indexSink_)
+        return nullptr;
+    TWKnownDigests::Options options;
+    if (useCache) {
+        options.cache = digestCache_;
+        options.volumeIdOf = volumeIdOf_;
+        if (!options.volumeIdOf) {
+            auto ids = std::make_shared<TWVolumeIds>();
+            options.volumeIdOf = [ids](std::uint64_t device) { return ids->idOf(device); };
+        }
+    }
+    options.keepChangedBefore = {runStartSeconds - unsettledSeconds_, 0};
+    options.today = TWDigestCache::today();
+    return std::make_unique<TWKnownDigests>(*table_, std::move(options));
+}
+
+void TWSearchController::makeIndex(TWKnownDigests& known) {
+    postStatus({TWStatusFormat::kFindingContentMatches, {}});
+    TWContentsProgress progress;
+    auto checkpoint = [this, &progress] {
+        const std::uint64_t now = clock_();
+        if (!(nextCheckTime_ < now))
+            return true;
+        if (finishedSearch())
+            return false;
+        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
+        postStatus({TWStatusFormat::kCheckingFile,
+                    {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
+                     static_cast<std::int64_t>(progress.candidates)}},
+                   progress.bytesRead.load(std::memory_order_relaxed),
+                   progress.bytesToRead.load(std::memory_order_relaxed));
+        nextCheckTime_ = now + 12;
+        return true;
+    };
+    TWIndexPass pass(*table_, contentsPassOptions_, known, progress, checkpoint);
+    bool complete = false;
+    TWIndexPass::Digests digests = pass.run(complete);
+    for (const auto& [file, digest] : digests)
+        indexSink_->addFile(*table_, file, *digest.whole);
+    indexSink_->finish(complete);
+    known.addReadDigests(std::move(digests));
+}
+
 void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
-                                            std::vector<TWHeadPrefetch::Result> heads) {
+                                            std::vector<TWHeadPrefetch::Result> heads,
+                                            TWKnownDigests* known) {
     // A stop that came during the walk ended the walk; only a new one ends the pass.
     const bool stopBeforePass = finishedSearch();
     postStatus({TWStatusFormat::kFindingContentMatches, {}});
@@ -180,18 +299,35 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
         nextCheckTime_ = now + 12;
         return true;
     };
-    TWContentsSweeping pass(settings_, *table_, contentsPassOptions_, progress, checkpoint);
+    TWContentsSweeping pass(settings_, *table_, contentsPassOptions_, progress, checkpoint, known);
     for (const TWWalkGroup& group : walkGroups)
         progress.candidates += group.files.size();
     const bool runStages = progress.candidates == 0 || checkpoint();
     pass.doContentsSweeping(walkGroups, std::move(heads), sweeper_, runStages);
+    readingFigures_.bytesRead = progress.bytesRead.load(std::memory_order_relaxed);
 }
 
-void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups) {
+void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
+                                      const TWWholeFolders::Result* folders) {
     // Done on the worker, so that making many nodes and sorting many groups never holds up
     // the window.
     auto store = TWNodeStore::make(table_);
-    tmpDupArray_.reserve(groups.size());
+    tmpDupArray_.reserve(groups.size() + (folders ? folders->folderGroups.size() : 0));
+    if (folders) {
+        for (std::size_t g = 0; g < folders->folderGroups.size(); ++g) {
+            TWDuplicateGroupRef group;
+            for (TWFolderIndex folder : folders->folderGroups[g]) {
+                auto node = TWFileSystemPath::initWithRecordedFolder(
+                    std::make_shared<TWRecordedFolder>(folders->tree, folder), folders->folderSizes[g]);
+                if (!group)
+                    group = TWDuplicateGroup::groupWithNode(std::move(node));
+                else
+                    group->addNode(std::move(node));
+            }
+            group->doCleanup();
+            tmpDupArray_.push_back(std::move(group));
+        }
+    }
     for (const auto& files : groups) {
         auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(files.front()));
         group->reserve(files.size());

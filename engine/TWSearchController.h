@@ -2,12 +2,16 @@
 
 #include "engine/TWContentsPassOptions.h"
 #include "engine/TWContentsSweeping.h"
+#include "engine/TWIndexSink.h"
 #include "engine/TWKeyMap.h"
+#include "engine/TWKnownDigests.h"
 #include "engine/TWParamValue.h"
 #include "engine/TWSearchHost.h"
 #include "engine/TWSearchSettings.h"
 #include "engine/TWStartPaths.h"
 #include "engine/TWStatusText.h"
+#include "engine/TWWholeFolders.h"
+#include "model/TWDigestCache.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
 #include "model/TWFileTable.h"
@@ -57,6 +61,22 @@ public:
     void setContentsPassOptions(const TWContentsPassOptions& options) {
         contentsPassOptions_ = options;
     }
+    // The digest cache each run uses and fills (TWKnownDigests), or nothing. `volumeIdOf`
+    // names file systems lastingly (this machine's TWVolumeIds when empty); files changed
+    // less than `unsettledSeconds` before a run began are not kept.
+    void setDigestCache(std::shared_ptr<TWDigestCache> cache,
+                        TWKnownDigests::VolumeIdOf volumeIdOf = {}, int unsettledSeconds = 3);
+    const std::shared_ptr<TWDigestCache>& digestCache() const { return digestCache_; }
+    // Where each run's index goes (TWIndexPass), or nowhere.
+    void setIndexSink(std::shared_ptr<TWIndexSink> sink) { indexSink_ = std::move(sink); }
+    // What the last finished run took from the digest cache and what it read: lookups the
+    // cache answered, digests read (whole files and edges), bytes the contents pass read.
+    struct ReadingFigures {
+        std::uint64_t cacheHits = 0;
+        std::uint64_t digestsRead = 0;
+        std::uint64_t bytesRead = 0;
+    };
+    const ReadingFigures& lastReadingFigures() const { return readingFigures_; }
 
     void startSearch();
     // Stops a running search, or starts a new run of a finished one.
@@ -85,8 +105,11 @@ private:
     void threadedSearchStart();
     std::vector<TWWalkGroup> takeWalkGroups();
     void doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
-                            std::vector<TWHeadPrefetch::Result> heads);
-    void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups);
+                            std::vector<TWHeadPrefetch::Result> heads, TWKnownDigests* known);
+    std::unique_ptr<TWKnownDigests> makeKnownDigests(std::int64_t runStartSeconds) const;
+    void makeIndex(TWKnownDigests& known);
+    void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
+                      const TWWholeFolders::Result* folders = nullptr);
     // The pacing of the run: true when the periodic check is not due yet or found no stop
     // request (and then posted the progress line).
     bool isPastCheckTime();
@@ -107,6 +130,11 @@ private:
     TWSearchParams searchParams_;
     TWSearchSettings settings_;
     TWContentsPassOptions contentsPassOptions_;
+    std::shared_ptr<TWDigestCache> digestCache_;
+    TWKnownDigests::VolumeIdOf volumeIdOf_;
+    int unsettledSeconds_ = 3;
+    std::shared_ptr<TWIndexSink> indexSink_;
+    ReadingFigures readingFigures_; // the worker's while it runs
 
     // The run's, on the worker.
     std::shared_ptr<TWFileTable> table_;

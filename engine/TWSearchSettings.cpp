@@ -71,6 +71,8 @@ void TWSearchSettings::readParamDict(const TWSearchParams& params) {
         willFilterSymLinksAndAliases = true;
     if (has(TWParamKey::kExamineResourceForks))
         matchResourceFork = true;
+    if (has(TWParamKey::kWholeFoldersMatch))
+        matchWholeFolders = matchSizes = matchContents = true;
 
     if (auto sizes = params.find(TWParamKey::kSizeFilter);
         sizes != params.end() && sizes->second.isList() && sizes->second.list().size() % 2 == 0) {

@@ -33,6 +33,9 @@ struct TWSearchSettings {
     bool matchCreated = false;
     bool matchContents = false;
     bool matchResourceFork = false;
+    // Whole folders of identical contents are reported as groups of their own (implies
+    // contents).
+    bool matchWholeFolders = false;
 
     std::vector<std::string> extensions;  // compared as stored
     std::vector<std::string> hfsTypes;    // each between single quotes
@@ -62,6 +65,7 @@ inline constexpr const char* kPackageContentsFilter = "TWPackageContentsFilter";
 inline constexpr const char* kInvisiblesFilter = "TWInvisiblesFilter";
 inline constexpr const char* kSymLinkAliasFilter = "TWSymLinkAliasFilter";
 inline constexpr const char* kExamineResourceForks = "TWExamineResourceForks";
+inline constexpr const char* kWholeFoldersMatch = "TWWholeFoldersMatch";
 inline constexpr const char* kNamesMatch = "TWNamesMatch";
 inline constexpr const char* kExact = "TWExact";
 inline constexpr const char* kSimilar = "TWSimilar";

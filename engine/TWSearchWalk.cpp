@@ -75,7 +75,9 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
             return;
         const TWFileIdentity parentIdentity{static_cast<std::uint64_t>(parentStat.st_dev),
                                             static_cast<std::uint64_t>(parentStat.st_ino)};
-        matchFSPath(item, table_.addRootFolder(parent, parentIdentity));
+        const TWFolderIndex folder = table_.addRootFolder(parent, parentIdentity);
+        leftOut(folder); // its other items are not walked
+        matchFSPath(item, folder);
         return;
     }
     if (!seen || !seenItems_.insert(seen->identity).second)
@@ -89,23 +91,25 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
     options.seenItems = &seenItems_;
     options.mounts = &mounts_;
     options.prefetchAttributes = true;
+    if (incompleteFolder_)
+        options.missedEntry = [this](std::uint32_t folder) { incompleteFolder_(folder); };
     walkFolder(path, root, options, [this](const TWWalkEntry& entry) { return visitEntry(entry); });
 }
 
 TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     if (!keepGoing())
         return TWWalkAction::stop;
+    const TWFolderIndex folder = entry.folder.tag();
     if (!startFiles_.empty() && !entry.stat.isDirectory() &&
         startFiles_.contains(entry.stat.identity))
-        return TWWalkAction::skip; // visited as a start path of its own
-    const TWFolderIndex folder = entry.folder.tag();
+        return leftOut(folder); // visited as a start path of its own
     TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory))
-        return TWWalkAction::skip;
+        return leftOut(folder);
     if (isDirectory) {
         if (!table_.canAddFolder())
-            return TWWalkAction::skip;
+            return leftOut(folder);
         entry.tagIfEntered = table_.addFolder(folder, entry.name, entry.stat.identity);
         return TWWalkAction::enter;
     }
@@ -113,10 +117,18 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     return TWWalkAction::take;
 }
 
+TWWalkAction TWSearchWalk::leftOut(TWFolderIndex folder) {
+    if (incompleteFolder_)
+        incompleteFolder_(folder);
+    return TWWalkAction::skip;
+}
+
 void TWSearchWalk::matchFSPath(const TWItemView& item, TWFolderIndex folder) {
     matchKey_.allocedKeyForPath(item, key_);
-    if (key_.empty() || !table_.canAddFile())
+    if (key_.empty() || !table_.canAddFile()) {
+        leftOut(folder);
         return;
+    }
     const TWStatSnapshot& stat = *item.stat();
     const TWItemKind kind = kindOf(stat);
     const TWFileIndex file = table_.addFile(folder, item.name(), stat, kind);

@@ -31,6 +31,13 @@ public:
     TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table, TWKeyMap& keyMap,
                  PeriodicCheck periodicCheck, PartnerFound partnerFound);
 
+    // Told of each recorded folder of which the walk left something out (a filter, an item
+    // met before, one that could not be examined or entered), for whole-folder groups.
+    using IncompleteFolder = std::function<void(TWFolderIndex)>;
+    void setIncompleteFolder(IncompleteFolder incompleteFolder) {
+        incompleteFolder_ = std::move(incompleteFolder);
+    }
+
     // Called once with all start nodes before any is walked.
     void noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths);
     // Visits one start node: filter, then enter it or record it.
@@ -39,6 +46,7 @@ public:
 
 private:
     TWWalkAction visitEntry(const TWWalkEntry& entry);
+    TWWalkAction leftOut(TWFolderIndex folder);
     // Keys the item, and records and files it when it has a key.
     void matchFSPath(const TWItemView& item, TWFolderIndex folder);
     bool keepGoing();
@@ -50,6 +58,7 @@ private:
     TWKeyMap& keyMap_;
     PeriodicCheck periodicCheck_;
     PartnerFound partnerFound_;
+    IncompleteFolder incompleteFolder_;
     std::string key_; // reused for every file: no allocation per file
     bool stopped_ = false;
     std::unordered_set<TWFileIdentity> seenItems_;

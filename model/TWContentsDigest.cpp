@@ -104,3 +104,7 @@ TWStrongDigest TWStrongHasher::digest() {
 }
 
 void TWStrongHasher::reset() { EVP_DigestInit_ex(state_->context, sha256(), nullptr); }
+
+void TWStrongHasher::copyFrom(const TWStrongHasher& other) {
+    EVP_MD_CTX_copy_ex(state_->context, other.state_->context);
+}

@@ -67,6 +67,8 @@ public:
     void updateWithLength(std::uint64_t length);
     TWStrongDigest digest();
     void reset();
+    // Takes over the state of `other`, as if fed the same bytes.
+    void copyFrom(const TWStrongHasher& other);
 
 private:
     struct State;

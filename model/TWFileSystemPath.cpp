@@ -1,6 +1,7 @@
 #include "model/TWFileSystemPath.h"
 
 #include "model/TWFolderOpener.h"
+#include "model/TWFolderTree.h"
 #include "model/TWSizeText.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWDisplayText.h"
@@ -58,6 +59,23 @@ std::shared_ptr<TWFileSystemPath> TWFileSystemPath::initWithAbsolutePath(std::st
     node->isLink_ = stat && stat->isSymbolicLink();
     node->fileSize_ = stat ? stat->size : 0;
     return node;
+}
+
+std::shared_ptr<TWFileSystemPath>
+TWFileSystemPath::initWithRecordedFolder(std::shared_ptr<const TWRecordedFolder> folder,
+                                         std::uint64_t totalSize) {
+    std::shared_ptr<TWFileSystemPath> node = initWithAbsolutePath(folder->path());
+    // A folder that is no longer the one recorded is seen as missing: nothing acts on it.
+    if (!node->byPath_->seen || node->byPath_->seen->identity != folder->identity())
+        node->byPath_->seen.reset();
+    node->byPath_->recordedFolder = std::move(folder);
+    node->fileSize_ = totalSize;
+    node->haveSize_ = true;
+    return node;
+}
+
+std::shared_ptr<const TWRecordedFolder> TWFileSystemPath::recordedFolder() const {
+    return byPath_ ? byPath_->recordedFolder : nullptr;
 }
 
 TWFileSystemPath::TWFileSystemPath(const TWFileTable& table, TWFileIndex index)
@@ -223,6 +241,9 @@ bool TWFileSystemPath::isUnchangedSinceSeen() const {
     auto seen = seenStat();
     if (!seen)
         return false;
+    if (byPath_ && byPath_->recordedFolder && !movedToTrash_ &&
+        !byPath_->recordedFolder->isUnchanged(byPath_->absolutePath))
+        return false;
     auto now = TWStatSnapshot::of(locate().get());
     return now && now->version() == seen->version() && now->mode == seen->mode;
 }
@@ -238,6 +259,7 @@ bool TWFileSystemPath::movedToTrash(TWTrash& trash) {
         auto moved = std::make_unique<ByPath>();
         moved->absolutePath = outcome.newPath;
         moved->seen = seenStat();
+        moved->recordedFolder = recordedFolder();
         byPath_ = std::move(moved);
     }
     return movedToTrash_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class TWRecordedFolder;
 class TWTrash;
 
 // Where a node's item is, for system calls: its absolute path when that fits in one call,
@@ -45,6 +46,11 @@ public:
     static std::shared_ptr<TWFileSystemPath> initWithAbsolutePath(std::string absolutePath);
     // A node for file `index` of `table`, which must outlive it (TWNodeStore sees to that).
     TWFileSystemPath(const TWFileTable& table, TWFileIndex index);
+    // A node for a folder of a whole-folder group: its size is `totalSize`, the total of
+    // everything the search recorded below it, and it is unchanged only while the folder
+    // holds exactly what the search recorded there (TWRecordedFolder::isUnchanged).
+    static std::shared_ptr<TWFileSystemPath>
+    initWithRecordedFolder(std::shared_ptr<const TWRecordedFolder> folder, std::uint64_t totalSize);
     ~TWFileSystemPath();
 
     TWFileSystemPath(const TWFileSystemPath&) = delete;
@@ -81,8 +87,10 @@ public:
     // What the search saw when it made the node; empty for an item that was missing.
     std::optional<TWStatSnapshot> seenStat() const;
     // Whether the item at the path is still the version the search saw (TWFileVersion) and of
-    // the same type and mode.
+    // the same type and mode; for a whole-folder group's folder, everything below it too.
     bool isUnchangedSinceSeen() const;
+    // What the search recorded below a whole-folder group's folder; nothing for other nodes.
+    std::shared_ptr<const TWRecordedFolder> recordedFolder() const;
 
     // Trash methods.
     // Moves the item to the trash unless it is in one already; true when it is there
@@ -100,6 +108,7 @@ private:
     struct ByPath {
         std::string absolutePath;
         std::optional<TWStatSnapshot> seen;
+        std::shared_ptr<const TWRecordedFolder> recordedFolder;
     };
 
     const TWFileTable* table_ = nullptr; // a recorded file, until it moves

@@ -38,7 +38,8 @@ struct PrefetchDrain {
 
 // Opens `frames[index]` again from its child's descriptor through "..", and checks that it is
 // still the folder that was listed. On failure the frame is abandoned.
-bool reopenFromChild(std::vector<Frame>& frames, std::size_t index, int childFd) {
+bool reopenFromChild(std::vector<Frame>& frames, std::size_t index, int childFd,
+                     const TWWalkOptions& options) {
     Frame& frame = frames[index];
     TWFileDescriptor fd(openFolderAt(childFd, ".."));
     if (fd) {
@@ -50,6 +51,8 @@ bool reopenFromChild(std::vector<Frame>& frames, std::size_t index, int childFd)
         }
     }
     frame.next = frame.listing->size();
+    if (options.missedEntry)
+        options.missedEntry(frame.listing->tag());
     return false;
 }
 
@@ -76,13 +79,21 @@ bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag, const TW
 
 bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& options,
                     const std::function<TWWalkAction(const TWWalkEntry&)>& visit) {
+    auto missed = [&options](std::uint32_t tag) {
+        if (options.missedEntry)
+            options.missedEntry(tag);
+    };
     auto rootStat = TWStatSnapshot::ofDescriptor(folderFd);
     if (!rootStat ||
-        (options.mounts && options.mounts->isOnPseudoFileSystem(folderFd, rootStat->identity.device)))
+        (options.mounts && options.mounts->isOnPseudoFileSystem(folderFd, rootStat->identity.device))) {
+        missed(rootTag);
         return true;
+    }
     auto rootListing = TWFolderListing::read(folderFd, rootTag, options.readHiddenLists);
-    if (!rootListing)
+    if (!rootListing) {
+        missed(rootTag);
         return true;
+    }
 
     std::optional<TWEntryPrefetcher> prefetcher;
     if (options.prefetchAttributes)
@@ -111,7 +122,7 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
             // The start folder's descriptor belongs to the caller and is never closed here.
             std::size_t index = frames.size() - 1;
             if (index >= 2 && !frames[index - 1].fd &&
-                reopenFromChild(frames, index - 1, frame.fd.get())) {
+                reopenFromChild(frames, index - 1, frame.fd.get(), options)) {
                 ++openCount;
                 firstMaybeOpen = std::min(firstMaybeOpen, index - 1);
             }
@@ -128,11 +139,15 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
         const std::string_view name = folder.nameAt(index);
         auto stat = frame.prefetch ? frame.prefetch->statAt(index, folder.fd())
                                    : TWStatSnapshot::of(folder.locationOf(index));
-        if (!stat)
+        if (!stat) {
+            missed(folder.tag());
             continue; // gone since the listing, or not examinable: nothing to visit
+        }
         if (options.seenItems && isRememberedByIdentity(*stat) &&
-            options.seenItems->contains(stat->identity))
+            options.seenItems->contains(stat->identity)) {
+            missed(folder.tag());
             continue;
+        }
 
         std::uint32_t childTag = 0;
         TWWalkAction action = visit(TWWalkEntry{folder, name, *stat, frames.size(), childTag});
@@ -147,19 +162,29 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
         }
 
         TWFileDescriptor childFd(openFolderAt(folder.fd(), name.data()));
-        if (!childFd)
+        if (!childFd) {
+            missed(childTag);
             continue;
+        }
         auto childStat = TWStatSnapshot::ofDescriptor(childFd.get());
-        if (!childStat || childStat->identity != stat->identity)
+        if (!childStat || childStat->identity != stat->identity) {
+            missed(childTag);
             continue; // replaced since it was examined
-        if (options.seenItems && !options.seenItems->insert(stat->identity).second)
+        }
+        if (options.seenItems && !options.seenItems->insert(stat->identity).second) {
+            missed(childTag);
             continue;
+        }
         if (options.mounts && childStat->identity.device != frame.identity.device &&
-            options.mounts->isOnPseudoFileSystem(childFd.get(), childStat->identity.device))
+            options.mounts->isOnPseudoFileSystem(childFd.get(), childStat->identity.device)) {
+            missed(childTag);
             continue;
+        }
         auto listing = TWFolderListing::read(childFd.get(), childTag, options.readHiddenLists);
-        if (!listing)
+        if (!listing) {
+            missed(childTag);
             continue;
+        }
 
         // Keep the number of open descriptors bounded: close the shallowest open one.
         if (openCount >= options.maxOpenFolders) {

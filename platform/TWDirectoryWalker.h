@@ -40,6 +40,10 @@ struct TWWalkOptions {
     // Examine entries ahead of the visits on a second thread (a search's walk); a short walk,
     // such as a folder's size total, is better off without one.
     bool prefetchAttributes = false;
+    // Told, by its listing's tag, of a folder of which the walk could not visit everything:
+    // an entry that could not be examined or had been met before, a folder whose visit said
+    // enter and that could not be entered or listed, a folder abandoned on the way back up.
+    std::function<void(std::uint32_t tag)> missedEntry;
 };
 
 // Walks the tree below a folder depth first, pre-order, entries in listing order, without a

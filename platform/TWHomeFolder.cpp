@@ -18,3 +18,10 @@ std::string homeFolder() {
         return found->pw_dir;
     return {};
 }
+
+std::string cacheHomeFolder() {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+        return cache;
+    std::string home = homeFolder();
+    return home.empty() ? home : home + "/.cache";
+}

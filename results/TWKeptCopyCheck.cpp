@@ -162,6 +162,8 @@ private:
 };
 
 std::uint64_t sizeOf(const TWKeptCopyCheck::Item& item) {
+    if (item.recordedFolder)
+        return item.recordedSize;
     return item.seen ? item.seen->size : 0;
 }
 
@@ -171,7 +173,8 @@ bool TWKeptCopyCheck::isUnchanged(const Item& item) {
     if (!item.seen)
         return false;
     auto now = TWStatSnapshot::of(TWItemLocation::forPath(item.path));
-    return now && now->version() == item.seen->version() && now->mode == item.seen->mode;
+    return now && now->version() == item.seen->version() && now->mode == item.seen->mode &&
+           (!item.recordedFolder || item.recordedFolder->isUnchanged(item.path));
 }
 
 std::uint64_t TWKeptCopyCheck::bytesToCompare(const std::vector<Group>& groups) {

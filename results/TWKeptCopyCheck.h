@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/TWFolderTree.h"
 #include "platform/TWStatSnapshot.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +20,18 @@
 // kinds, bytes and link targets), and any other item by its kind and device number; every
 // item must be, before and after, the version (device, inode, size, modification and change
 // time) the search saw. Nothing is ever written, and no FIFO or device is opened.
+//
+// A folder of a whole-folder group is compared like a package, everything below it, and is
+// unchanged only while it holds exactly what the search recorded there: the same names at
+// every level, each file the version seen (TWRecordedFolder::isUnchanged).
 class TWKeptCopyCheck {
 public:
     struct Item {
         std::string path;
         std::optional<TWStatSnapshot> seen; // nothing: the search saw no such item
+        // A whole folder: what the search recorded below it, and the total size of that.
+        std::shared_ptr<const TWRecordedFolder> recordedFolder{};
+        std::uint64_t recordedSize = 0;
     };
     struct Group {
         std::vector<Item> moving;  // the files that are to go to the Trash

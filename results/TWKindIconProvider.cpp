@@ -3,6 +3,7 @@
 #include "platform/TWDisplayText.h"
 #include "platform/TWHomeFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -49,7 +50,11 @@ QString TWKindIconProvider::kindForMimeType(const QString& mimeTypeName) {
     auto found = kindByType_.constFind(mimeTypeName);
     if (found != kindByType_.constEnd())
         return *found;
-    QString kind = database_.mimeTypeForName(mimeTypeName).comment();
+    // A folder (a whole folder of its group, or a package) is a "Folder", as the window calls
+    // folders elsewhere; the shared database's comment says "folder".
+    QString kind = mimeTypeName == kDirectoryType
+                       ? QCoreApplication::translate("TWKindIconProvider", "Folder")
+                       : database_.mimeTypeForName(mimeTypeName).comment();
     kindByType_.insert(mimeTypeName, kind);
     return kind;
 }

@@ -287,6 +287,21 @@ void TWResultsWindowController::showStartPathProblems() {
             &QWidget::hide, Qt::UniqueConnection);
 }
 
+void TWResultsWindowController::showDigestCacheProblem() {
+    const std::shared_ptr<TWDigestCache> cache =
+        controller_ ? controller_->digestCache() : std::shared_ptr<TWDigestCache>();
+    if (!cache || !cache->claimProblemReport())
+        return; // none, or another window has told it
+    const QString path = display(cache->problemPath());
+    const QString line =
+        cache->problem() == TWDigestCache::Problem::setAside
+            ? tr("The digest cache was damaged; it was moved to %1 and a new one started.").arg(path)
+            : tr("The digest cache %1 cannot be used; searches go on without it.").arg(path);
+    const QString shown = ui_->startPathProblemsLabel->text();
+    ui_->startPathProblemsLabel->setText(shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);
+    ui_->startPathProblemsBar->show();
+}
+
 void TWResultsWindowController::updateTitle(bool searching) {
     const auto& starts = controller_ ? controller_->startPaths()
                                      : std::vector<TWFileSystemPathRef>();
@@ -379,6 +394,7 @@ void TWResultsWindowController::searchDidEnd() {
     ui_->startStopButton->setIcon(TWKindIconProvider::redoImage());
     ui_->startStopButton->setToolTip(tr("Search Again"));
     ui_->startStopButton->setEnabled(true);
+    showDigestCacheProblem();
     // The controller shows the summary line after this returns.
     QMetaObject::invokeMethod(this, &TWResultsWindowController::searchEnded, Qt::QueuedConnection);
 }

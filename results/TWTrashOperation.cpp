@@ -16,8 +16,9 @@ constexpr int kProgressIntervalMilliseconds = 100;
 // A batch of moves ends after this long, so that the window draws between batches.
 constexpr int kBatchMilliseconds = 30;
 
-TWKeptCopyCheck::Item itemOf(const TWFileSystemPath& node) {
-    return {node.absolutePath(), node.seenStat()};
+TWKeptCopyCheck::Item itemOf(TWFileSystemPath& node) {
+    auto recorded = node.recordedFolder();
+    return {node.absolutePath(), node.seenStat(), recorded, recorded ? node.fileSize() : 0};
 }
 
 } // namespace

@@ -7,7 +7,7 @@ packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config clang
     # core libraries
-    libicu-dev libxxhash-dev libssl-dev
+    libicu-dev libxxhash-dev libssl-dev libsqlite3-dev
     # tests
     libgtest-dev libgmock-dev
     # desktop application
@@ -21,6 +21,8 @@ packages=(
     librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
     # the shells whose completions the tests run
     zsh fish
+    # the index example of the README, run by a test
+    sqlite3
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(hyperfine time jdupes rdfind fdupes rmlint)

@@ -41,7 +41,7 @@ void TWAdvancedViewController::loadView() {
                            ui_->examineResourceForksButton, ui_->filterSymLinkAndAliasButton,
                            ui_->filterSizeGreaterThanButton, ui_->filterSizeLessThanButton,
                            ui_->filterHFSCreatorButton, ui_->filterHFSTypeButton,
-                           ui_->filterExtensionButton})
+                           ui_->filterExtensionButton, ui_->matchWholeFoldersButton})
         connectCheckBox(box);
 
     // The first unit item counts bytes.
@@ -126,6 +126,11 @@ void TWAdvancedViewController::checkBoxAction(QAbstractButton* sender) {
         if (!on)
             list.table->selectionModel()->clear();
     }
+    // Whole folders are found by their contents: the one needs the other.
+    if (sender == ui_->matchWholeFoldersButton && on)
+        ui_->matchContentsButton->setChecked(true);
+    else if (sender == ui_->matchContentsButton && !on)
+        ui_->matchWholeFoldersButton->setChecked(false);
     if (sender == ui_->filterSizeGreaterThanButton) {
         ui_->filterSizeGreaterThanField->setEnabled(on);
         ui_->filterSizeGreaterThanPopUp->setEnabled(on);
@@ -172,6 +177,7 @@ TWSearchParams TWAdvancedViewController::searchParams() {
         {ui_->matchHFSTypeButton, TWParamKey::kHFSTypeMatch},
         {ui_->filterSymLinkAndAliasButton, TWParamKey::kSymLinkAliasFilter},
         {ui_->examineResourceForksButton, TWParamKey::kExamineResourceForks},
+        {ui_->matchWholeFoldersButton, TWParamKey::kWholeFoldersMatch},
     };
     for (const auto& [box, key] : presenceKeys)
         if (isOn(box))

@@ -12,7 +12,8 @@ class QListView;
 class TWEditableListModel;
 class TWSizeField;
 
-// The advanced view: every criterion, the resource-fork option, the symbolic-link filter, a
+// The advanced view: every criterion, the resource-fork option, whole folders (which turn
+// contents on, and go off with them), the symbolic-link filter, a
 // lower and an upper size bound (unit item i counts 1024^i bytes), and three editable lists
 // (extensions, type codes, creator codes), each either the only values let in or the values
 // left out.

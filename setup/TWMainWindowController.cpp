@@ -1,6 +1,7 @@
 #include "setup/TWMainWindowController.h"
 
 #include "setup/TWAdvancedViewController.h"
+#include "setup/TWPreferencesDialog.h"
 #include "setup/TWStandardViewController.h"
 
 #include <QAction>
@@ -57,6 +58,11 @@ void TWMainWindowController::setUpWindow() {
     mainWindow_->installEventFilter(this);
 
     QMenu* fileMenu = mainWindow_->menuBar()->addMenu(tr("&File"));
+    QAction* preferences = fileMenu->addAction(tr("&Preferences..."));
+    preferences->setObjectName(QStringLiteral("preferencesMenuItem"));
+    preferences->setShortcut(QKeySequence::Preferences);
+    connect(preferences, &QAction::triggered, this, &TWMainWindowController::showPreferences);
+    fileMenu->addSeparator();
     QAction* quit = fileMenu->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, mainWindow_.get(), &QWidget::close);
@@ -183,4 +189,16 @@ bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+TWPreferencesDialog* TWMainWindowController::preferencesDialog() const { return preferencesDialog_; }
+
+void TWMainWindowController::showPreferences() {
+    if (!preferencesDialog_) {
+        preferencesDialog_ = new TWPreferencesDialog(mainWindow_.get());
+        preferencesDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    preferencesDialog_->show();
+    preferencesDialog_->raise();
+    preferencesDialog_->activateWindow();
 }

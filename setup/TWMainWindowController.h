@@ -12,6 +12,7 @@ class QAction;
 class QMainWindow;
 class QWidget;
 class TWAdvancedViewController;
+class TWPreferencesDialog;
 class TWSearchLauncher;
 class TWStandardViewController;
 
@@ -21,7 +22,7 @@ class TWStandardViewController;
 // the main window ends the application, whatever search windows are open.
 //
 // Each view is loaded once, when first shown, and kept with the state of its controls until
-// the controller is destroyed. Main thread only.
+// the controller is destroyed. File › Preferences opens TWPreferencesDialog. Main thread only.
 class TWMainWindowController : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,9 @@ public:
     // Folders dropped on the window or named on the command line: the start paths of both
     // views (raw bytes).
     void setStartPaths(const std::vector<std::string>& paths);
+    // File › Preferences: opens the Preferences dialog, or brings it to the front.
+    void showPreferences();
+    TWPreferencesDialog* preferencesDialog() const;
 
     static constexpr const char* kDefaultViewKey = "DefaultView";
 
@@ -68,4 +72,5 @@ private:
     std::unique_ptr<TWAdvancedViewController> advancedViewController_;
     // Fills the window while it is being resized; owned while out of the window.
     std::unique_ptr<QWidget> blankView_;
+    QPointer<TWPreferencesDialog> preferencesDialog_;
 };

@@ -71,6 +71,13 @@
     </message>
 </context>
 <context>
+    <name>TWKindIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+</context>
+<context>
     <name>TWMainWindowController</name>
     <message>
         <source>&amp;File</source>
@@ -88,12 +95,43 @@
         <source>Toggle advanced/standard mode</source>
         <translation>Zwischen erweiterter und Standardansicht wechseln</translation>
     </message>
+    <message>
+        <source>&amp;Preferences...</source>
+        <translation>&amp;Einstellungen...</translation>
+    </message>
 </context>
 <context>
     <name>TWPathViewModel</name>
     <message>
         <source>Trash</source>
         <translation>Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>TWPreferencesDialog</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the digests of compared files between searches</source>
+        <translation>Prüfsummen verglichener Dateien zwischen Suchen &amp;behalten</translation>
+    </message>
+    <message>
+        <source>A search for identical contents then reads only the files that are new or have changed since an earlier search. A file counts as unchanged only while its file system, inode, size, modification and change times are exactly what they were, and only a SHA-256 digest of all its bytes stands for its contents. The digests are kept in %1.</source>
+        <translation>Eine Suche nach identischen Inhalten liest dann nur die Dateien, die seit einer früheren Suche neu sind oder sich geändert haben. Eine Datei gilt nur so lange als unverändert, wie ihr Dateisystem, ihr Inode, ihre Größe, ihre Änderungs- und ihre Statusänderungszeit genau dieselben sind, und nur eine SHA-256-Prüfsumme aller ihrer Bytes steht für ihren Inhalt. Die Prüfsummen liegen in %1.</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Cache</source>
+        <translation>Zwischenspeicher &amp;leeren</translation>
+    </message>
+    <message>
+        <source>The cache is empty.</source>
+        <translation>Der Zwischenspeicher ist leer.</translation>
+    </message>
+    <message>
+        <source>Files kept: %L1 (%2 on disk).</source>
+        <translation>Gespeicherte Dateien: %L1 (%2 auf dem Datenträger).</translation>
     </message>
 </context>
 <context>
@@ -345,6 +383,14 @@
         <source>%1 and %L2 more files could not be opened: no application answered for them.</source>
         <translation>%1 und %L2 weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</translation>
     </message>
+    <message>
+        <source>The digest cache was damaged; it was moved to %1 and a new one started.</source>
+        <translation>Der Prüfsummen-Zwischenspeicher war beschädigt; er wurde nach %1 verschoben und ein neuer angelegt.</translation>
+    </message>
+    <message>
+        <source>The digest cache %1 cannot be used; searches go on without it.</source>
+        <translation>Der Prüfsummen-Zwischenspeicher %1 ist nicht nutzbar; Suchen laufen ohne ihn weiter.</translation>
+    </message>
 </context>
 <context>
     <name>TWSizeField</name>
@@ -584,6 +630,14 @@
     <message>
         <source>Find D&amp;uplicates</source>
         <translation>Duplikate &amp;finden</translation>
+    </message>
+    <message>
+        <source>Also find folders whose whole contents are identical: the same names at every level, each file identical. Only the topmost such folders are listed, not the files inside them.</source>
+        <translation>Auch Ordner finden, deren ganzer Inhalt identisch ist: dieselben Namen auf jeder Ebene, jede Datei identisch. Nur die obersten solchen Ordner werden aufgeführt, nicht die Dateien darin.</translation>
+    </message>
+    <message>
+        <source>&amp;Whole folders</source>
+        <translation>Ganze &amp;Ordner</translation>
     </message>
 </context>
 <context>

@@ -64,6 +64,9 @@ TEST(CommandLineParsing, EveryOptionSetsItsKey) {
         {{"--skip-invisible"}, withDefault({{"TWInvisiblesFilter", ""}})},
         {{"--packages-as-files"}, withDefault({{"TWPackageContentsFilter", ""}})},
         {{"--skip-links"}, withDefault({{"TWSymLinkAliasFilter", ""}})},
+        // Whole folders imply contents; the search settings see to that.
+        {{"--folders"}, withDefault({{"TWWholeFoldersMatch", ""}})},
+        {{"--folders", "--names=exact"}, {{"TWWholeFoldersMatch", ""}, {"TWNamesMatch", "TWExact"}}},
         {{"--min-size=10k"}, withDefault({{"TWSizeFilter", List{"TWLessThan", 10240}}})},
         {{"--max-size=2g"}, withDefault({{"TWSizeFilter", List{"TWGreaterThan", std::uint64_t{2} << 30}}})},
         {{"--min-size=1", "--max-size=5M"},
@@ -124,6 +127,32 @@ TEST(CommandLineParsing, OutputAndProgramOptions) {
     }
 }
 
+TEST(CommandLineParsing, CacheAndIndexOptionsAreNoSearchOptions) {
+    struct Case {
+        Arguments arguments;
+        bool cache, clear;
+        std::string index;
+    };
+    const Case cases[] = {
+        {{}, false, false, ""},
+        {{"--cache"}, true, false, ""},
+        {{"--cache-clear"}, false, true, ""},
+        {{"--cache-clear", "--cache"}, true, true, ""},
+        {{"--index=all.jsonl"}, false, false, "all.jsonl"},
+        {{"--index=/tmp/a=b.jsonl"}, false, false, "/tmp/a=b.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        TWCommandLineResult result = parseCommandLine(c.arguments);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->useCache, c.cache);
+        EXPECT_EQ(result.options->clearCache, c.clear);
+        EXPECT_EQ(result.options->indexPath, c.index);
+        EXPECT_FALSE(result.options->searchOptionsGiven);
+        EXPECT_EQ(result.options->params, kDefaultCriterion);
+    }
+}
+
 TEST(CommandLineParsing, StartPathsAsGivenAndAfterDoubleDash) {
     TWCommandLineResult result = parseCommandLine(
         {"a", "--sizes", "-", "b\xFF", "--", "--json", "-0", ""});
@@ -160,6 +189,11 @@ TEST(CommandLineParsing, BadUsageNamesTheOption) {
         {"--readers=0", "--readers"},
         {"--readers", "--readers"},
         {"--json=pretty", "--json"},
+        {"--folders=yes", "--folders"},
+        {"--cache=on", "--cache"},
+        {"--cache-clear=1", "--cache-clear"},
+        {"--index", "--index"},
+        {"--index=", "--index"},
         {"--summary=1", "--summary"},
         {"--bogus", "--bogus"},
         {"-x", "-x"},

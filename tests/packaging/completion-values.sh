@@ -60,15 +60,18 @@ for program in "$@"; do
     expect bash "$name al" alpha "al two"
     expect bash "$name --sizes " -dash "al two" alpha beta
     expect bash "$name -- -" -dash
+    expect bash "$name --index = al" alpha "al two" alpha.txt
 
     expect zsh "$name --names=" exact similar
     expect zsh "$name --read-order=p" physical
     expect zsh "$name --sizes al" alpha "al two"
     expect zsh "$name -- -" -dash
+    expect zsh "$name --index=al" alpha "al two" alpha.txt
 
     expect fish "$name --names=" exact similar
     expect fish "$name --read-order=p" physical
     expect fish "$name --sizes al" alpha "al two"
+    expect fish "$name --index=al" alpha "al two" alpha.txt
 done
 
 if [ "$status" -eq 0 ]; then

@@ -2,14 +2,19 @@
 #include "TWSetupTestSupport.h"
 
 #include "setup/TWAdvancedViewController.h"
+#include "model/TWDigestCache.h"
 #include "setup/TWMainWindowController.h"
+#include "setup/TWPreferences.h"
+#include "setup/TWPreferencesDialog.h"
 #include "setup/TWStandardViewController.h"
 #include "support/TWFixtureTree.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QRadioButton>
@@ -33,6 +38,7 @@ private slots:
     void menuItemReadsToggle();
     void droppedFoldersBecomeTheStartPathsOfBothViews();
     void closingTheMainWindowEndsTheApplication();
+    void preferencesTurnTheDigestCacheOnAndEmptyIt();
 
 private:
     static QString storedPreference();
@@ -256,6 +262,46 @@ void TWMainWindowTest::closingTheMainWindowEndsTheApplication() {
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(ranAfterClose);
     QVERIFY(searchWindow.isVisible());
+}
+
+// File › Preferences: the digest cache is off until the box is checked, the box is the
+// preference, and Clear Cache empties the cache that XDG_CACHE_HOME holds (a temporary folder
+// here).
+void TWMainWindowTest::preferencesTurnTheDigestCacheOnAndEmptyIt() {
+    QSettings().remove(QLatin1String(TWPreferences::kDigestCacheKey));
+    QVERIFY(!TWPreferences::digestCacheEnabled());
+    {
+        TWDigestCache cache(TWDigestCache::defaultPath());
+        std::vector<TWCachedFile> files(2);
+        files[0].inode = 1;
+        files[1].inode = 2;
+        cache.store("v", files);
+    }
+    auto window = restart();
+    QAction* item = window->mainWindow()->findChild<QAction*>(QStringLiteral("preferencesMenuItem"));
+    QVERIFY(item);
+    item->trigger();
+    TWPreferencesDialog* dialog = window->preferencesDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->digestCacheBox()->isChecked());
+    QVERIFY2(dialog->cacheStatusLabel()->text().startsWith(QStringLiteral("Files kept: 2 (")),
+             qPrintable(dialog->cacheStatusLabel()->text()));
+
+    dialog->digestCacheBox()->click();
+    QVERIFY(TWPreferences::digestCacheEnabled());
+    dialog->clearCacheButton()->click();
+    QCOMPARE(dialog->cacheStatusLabel()->text(), QStringLiteral("The cache is empty."));
+    QVERIFY(!dialog->clearCacheButton()->isEnabled());
+    QCOMPARE(TWDigestCache(TWDigestCache::defaultPath()).fileCount(), 0u);
+
+    // Opened again, it shows the stored choice; unchecked, the choice is gone.
+    dialog->close();
+    QTRY_VERIFY(!window->preferencesDialog());
+    item->trigger();
+    QVERIFY(window->preferencesDialog()->digestCacheBox()->isChecked());
+    window->preferencesDialog()->digestCacheBox()->click();
+    QVERIFY(!TWPreferences::digestCacheEnabled());
 }
 
 TW_SETUP_TEST_MAIN(TWMainWindowTest)

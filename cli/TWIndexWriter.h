@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/TWIndexSink.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// The index as JSON Lines: one object a line for every regular file a search recorded,
+//   {"host":"nas","path":"/srv/photos/a.jpg","size":1234,
+//    "modified":"2024-05-01T09:30:00.123456789Z","sha256":"9f86d0..."}
+// the host name as this machine calls itself, the path encoded as --json encodes paths
+// (jsonStringForBytes: bytes that are not UTF-8 become \udcXX), the size in bytes, the
+// modification time in UTC to the nanosecond, and the SHA-256 of all the file's bytes in
+// lowercase hexadecimal. Tools that group JSON (sqlite3, Spark) group several machines'
+// indexes by size and digest.
+//
+// The lines go to a temporary file beside the index, which takes the index's name once the
+// last line is written: a search that ends early leaves an earlier index as it was.
+class TWIndexWriter final : public TWIndexSink {
+public:
+    // Nothing, with `error` set, when the temporary file cannot be made. `host` empty: this
+    // machine's name.
+    static std::shared_ptr<TWIndexWriter> open(const std::string& path, std::string& error,
+                                               std::string host = {});
+    ~TWIndexWriter() override;
+
+    void addFile(const TWFileTable& table, TWFileIndex file, const TWStrongDigest& digest) override;
+    void finish(bool complete) override;
+
+    // After finish(): empty when the index was written, else why not.
+    const std::string& error() const { return error_; }
+
+    // One line, without its newline.
+    static std::string lineFor(std::string_view host, std::string_view path, std::uint64_t size,
+                               const TWTimestamp& modified, const TWStrongDigest& digest);
+
+private:
+    TWIndexWriter() = default;
+
+    std::string path_;
+    std::string temporaryPath_;
+    std::string host_;
+    std::FILE* out_ = nullptr;
+    std::string pathBuffer_;
+    std::string line_;
+    std::string error_;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/TWContentsReading.h"
+#include "model/TWContentsDigest.h"
+#include "model/TWDigestCache.h"
+#include "model/TWFileTable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// What a search knows of its files' bytes without reading them: what the digest cache kept of
+// files that are still exactly the version it kept them for (the same file system, inode,
+// size, modification and change times to the nanosecond), and the whole digests an earlier
+// stage of this run has read (the index). The contents stages ask it before they read, and
+// tell it what they read; commit() keeps that in the cache.
+//
+// A cached whole digest (SHA-256) stands for the file's bytes: two files whose whole digests
+// are equal hold the same bytes. A cached edges digest of a file larger than kEdgeBytes
+// (XXH3) only tells files apart, as the one read would.
+//
+// Files changed less than a few seconds before the search began are read and used, but not
+// kept: a file system keeps times in ticks, and a write in the same tick as the read would
+// leave the version as it was.
+//
+// Threads: load() on one thread while no one looks anything up; find() from any thread once
+// loading is over; noteEdges() and noteWhole() from any thread; keepWhatWasRead() and
+// commit() on the search's worker, commit() once, after every reader has finished.
+class TWKnownDigests {
+public:
+    struct Known {
+        std::optional<TWEdgesDigest> edges; // as TWContentsReading::edgesDigest gives it
+        std::optional<TWStrongDigest> whole;
+    };
+    using VolumeIdOf = std::function<std::optional<std::string>(std::uint64_t device)>;
+    struct Options {
+        std::shared_ptr<TWDigestCache> cache; // nothing: only this run's digests are known
+        VolumeIdOf volumeIdOf;                // the lasting name of a device's file system
+        // Files changed at or after this time are not kept.
+        TWTimestamp keepChangedBefore;
+        std::int64_t today = 0; // day number, for the entries' last use and pruning
+    };
+
+    TWKnownDigests(const TWFileTable& table, Options options);
+    ~TWKnownDigests();
+    TWKnownDigests(const TWKnownDigests&) = delete;
+    TWKnownDigests& operator=(const TWKnownDigests&) = delete;
+
+    // Loads what the cache keeps of the file systems of these devices, those not loaded yet.
+    void load(const std::vector<std::uint64_t>& devices);
+    // What is known of the file at the version the walk saw; nothing when nothing is.
+    std::optional<Known> find(TWFileIndex file) const;
+    // Whether what is read is worth telling (there is a cache to keep it).
+    bool keepsWhatIsRead() const { return options_.cache != nullptr; }
+    // What was read of a file at the version the walk saw.
+    void noteEdges(TWFileIndex file, const TWEdgesDigest& digest);
+    void noteWhole(TWFileIndex file, const TWStrongDigest& digest);
+    // Digests read by an earlier stage, ordered by file: find() gives them from now on.
+    void addReadDigests(std::vector<std::pair<TWFileIndex, Known>> digests);
+    // Hands what was read so far to a thread of its own that keeps it in the cache while the
+    // search goes on (between stages). Does nothing without a cache.
+    void keepWhatWasRead();
+    // Keeps what was read (after the thread above has), marks what was used, prunes old
+    // entries. Does nothing without a cache.
+    void commit();
+
+    // How many lookups found a usable entry in the cache, and how many digests read in this
+    // run were told, for tests and measurements.
+    std::uint64_t cacheHits() const { return hits_.load(std::memory_order_relaxed); }
+    std::uint64_t digestsRead() const { return read_.load(std::memory_order_relaxed); }
+
+private:
+    struct Volume {
+        std::string name;
+        std::vector<TWCachedFile> files;               // by inode
+        std::unique_ptr<std::atomic<bool>[]> used;     // one a file
+    };
+    struct Fill {
+        TWFileIndex file;
+        bool isWhole;
+        std::array<std::uint8_t, 32> bytes;
+    };
+    const Volume* volumeOf(std::uint64_t device) const;
+    std::vector<Fill> takeFills();
+    void store(std::vector<Fill> fills);
+
+    const TWFileTable& table_;
+    Options options_;
+    std::vector<std::pair<std::uint64_t, int>> deviceVolumes_; // device, index or -1
+    std::vector<Volume> volumes_;
+    std::vector<std::pair<TWFileIndex, Known>> readDigests_;
+    std::mutex fillsMutex_;
+    std::vector<Fill> fills_;
+    std::thread writer_;
+    mutable std::atomic<std::uint64_t> hits_{0};
+    std::atomic<std::uint64_t> read_{0};
+};

@@ -1,0 +1,436 @@
+#include "model/TWDigestCache.h"
+
+#include "platform/TWHomeFolder.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyMilliseconds = 5000;
+
+const char* const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS volume(
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS file(
+    volume INTEGER NOT NULL,
+    inode INTEGER NOT NULL,
+    size INTEGER NOT NULL,
+    modified_s INTEGER NOT NULL,
+    modified_ns INTEGER NOT NULL,
+    changed_s INTEGER NOT NULL,
+    changed_ns INTEGER NOT NULL,
+    sha256 BLOB,
+    edges BLOB,
+    seen INTEGER NOT NULL,
+    PRIMARY KEY(volume, inode)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS about(
+    key TEXT PRIMARY KEY,
+    value) WITHOUT ROWID;
+)SQL";
+
+// A prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (db)
+            result_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // SQLITE_OK when it could be prepared, else why not.
+    int prepared() const { return statement_ ? SQLITE_OK : (result_ == SQLITE_OK ? SQLITE_ERROR : result_); }
+    sqlite3_stmt* get() const { return statement_; }
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    void bind(int index, std::string_view text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int index, const void* bytes, std::size_t length) {
+        sqlite3_bind_blob(statement_, index, bytes, static_cast<int>(length), SQLITE_TRANSIENT);
+    }
+    void bindNull(int index) { sqlite3_bind_null(statement_, index); }
+    int step() { return sqlite3_step(statement_); }
+    void reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    // The blob in `column` when it has exactly `length` bytes.
+    const std::uint8_t* blob(int column, std::size_t length) const {
+        const void* bytes = sqlite3_column_blob(statement_, column);
+        if (!bytes || static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)) != length)
+            return nullptr;
+        return static_cast<const std::uint8_t*>(bytes);
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    int result_ = SQLITE_OK;
+};
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+// Makes the folder and the folders above it; the ones made are for this user alone.
+bool makeFolders(const std::string& folder) {
+    if (folder.empty())
+        return true;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    if (!makeFolders(folderOf(folder)))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::array<std::uint8_t, 16> bytesOf(const TWFastDigest& digest) {
+    std::array<std::uint8_t, 16> bytes{};
+    std::memcpy(bytes.data(), &digest.high, 8);
+    std::memcpy(bytes.data() + 8, &digest.low, 8);
+    return bytes;
+}
+
+} // namespace
+
+// Undone by the caller's scope: a damaged database is set aside once the statements that
+// found it so are finalised.
+struct TWDigestCacheDamageCheck {
+    TWDigestCache& cache;
+    bool& damaged;
+    void (TWDigestCache::*setAside)();
+    ~TWDigestCacheDamageCheck() {
+        if (damaged)
+            (cache.*setAside)();
+    }
+};
+
+TWDigestCache::TWDigestCache(std::string path) : path_(std::move(path)) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!openDatabase()) {
+        if (damaged_)
+            setAside();
+        else if (problem_ == Problem::none) {
+            problem_ = Problem::unusable;
+            problemPath_ = path_;
+        }
+    }
+}
+
+TWDigestCache::~TWDigestCache() { closeDatabase(); }
+
+std::string TWDigestCache::defaultPath() {
+    const std::string folder = cacheHomeFolder();
+    return folder.empty() ? folder : folder + "/twinfind/digests.sqlite";
+}
+
+std::int64_t TWDigestCache::today() {
+    return static_cast<std::int64_t>(std::time(nullptr)) / 86400;
+}
+
+bool TWDigestCache::isUsable() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return db_ != nullptr;
+}
+
+TWDigestCache::Problem TWDigestCache::problem() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return problem_;
+}
+
+std::string TWDigestCache::problemPath() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return problemPath_;
+}
+
+bool TWDigestCache::claimProblemReport() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (problem_ == Problem::none || problemReported_)
+        return false;
+    problemReported_ = true;
+    return true;
+}
+
+bool TWDigestCache::succeeded(int result) {
+    if (result == SQLITE_OK || result == SQLITE_DONE || result == SQLITE_ROW)
+        return true;
+    const int primary = result & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        damaged_ = true;
+    return false;
+}
+
+bool TWDigestCache::openDatabase() {
+    if (path_.empty() || !makeFolders(folderOf(path_)))
+        return false;
+    if (!succeeded(sqlite3_open_v2(path_.c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr))) {
+        closeDatabase();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    sqlite3_extended_result_codes(db_, 1);
+    auto run = [this](const char* sql) { return succeeded(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); };
+    std::optional<std::int64_t> version;
+    {
+        Statement read(db_, "PRAGMA user_version");
+        if (succeeded(read.prepared())) {
+            const int result = read.step();
+            if (result == SQLITE_ROW)
+                version = read.integer(0);
+            else
+                succeeded(result);
+        }
+    }
+    // A version below ours that is not 0 (a new database) is no database of ours; one above
+    // is a later Twinfind's, left alone.
+    if (version && *version < 0)
+        damaged_ = true;
+    if (!version || *version > kSchemaVersion || (*version != 0 && *version != kSchemaVersion) ||
+        !run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") || !run(kSchema)) {
+        closeDatabase();
+        return false;
+    }
+    if (*version == 0)
+        run(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    return true;
+}
+
+void TWDigestCache::closeDatabase() {
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void TWDigestCache::setAside() {
+    damaged_ = false;
+    closeDatabase();
+    const bool firstTime = problem_ != Problem::setAside;
+    const std::string aside = path_ + ".damaged";
+    bool moved = std::rename(path_.c_str(), aside.c_str()) == 0;
+    // The log belongs to the damaged database: left in place, it would be played into the
+    // new one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string from = path_ + suffix;
+        if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0 && errno != ENOENT)
+            moved = moved && ::unlink(from.c_str()) == 0;
+    }
+    if (moved && firstTime && openDatabase()) {
+        problem_ = Problem::setAside;
+        problemPath_ = aside;
+        return;
+    }
+    // Damaged again at once, or it could not be moved: the cache stays off for this run.
+    closeDatabase();
+    damaged_ = false;
+    if (problem_ == Problem::none) {
+        problem_ = moved ? Problem::setAside : Problem::unusable;
+        problemPath_ = moved ? aside : path_;
+    }
+}
+
+std::optional<std::int64_t> TWDigestCache::volumeId(std::string_view volume, bool make) {
+    if (make) {
+        Statement insert(db_, "INSERT OR IGNORE INTO volume(name) VALUES(?)");
+        if (!succeeded(insert.prepared()))
+            return std::nullopt;
+        insert.bind(1, volume);
+        if (!succeeded(insert.step()))
+            return std::nullopt;
+    }
+    Statement select(db_, "SELECT id FROM volume WHERE name = ?");
+    if (!succeeded(select.prepared()))
+        return std::nullopt;
+    select.bind(1, volume);
+    const int result = select.step();
+    if (result != SQLITE_ROW) {
+        succeeded(result);
+        return std::nullopt;
+    }
+    return select.integer(0);
+}
+
+std::vector<TWCachedFile> TWDigestCache::filesOn(std::string_view volume) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<TWCachedFile> files;
+    if (!db_)
+        return files;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    const std::optional<std::int64_t> id = volumeId(volume, false);
+    if (!id)
+        return files;
+    Statement select(db_, "SELECT inode, size, modified_s, modified_ns, changed_s, changed_ns, "
+                          "sha256, edges, seen FROM file WHERE volume = ?");
+    if (!succeeded(select.prepared()))
+        return files;
+    select.bind(1, *id);
+    int result = SQLITE_ROW;
+    while ((result = select.step()) == SQLITE_ROW) {
+        TWCachedFile& file = files.emplace_back();
+        file.inode = static_cast<std::uint64_t>(select.integer(0));
+        file.size = static_cast<std::uint64_t>(select.integer(1));
+        file.modified = {select.integer(2), static_cast<std::uint32_t>(select.integer(3))};
+        file.changed = {select.integer(4), static_cast<std::uint32_t>(select.integer(5))};
+        if (const std::uint8_t* whole = select.blob(6, 32)) {
+            file.whole.emplace();
+            std::memcpy(file.whole->bytes.data(), whole, 32);
+        }
+        if (const std::uint8_t* edges = select.blob(7, 16)) {
+            file.edges.emplace();
+            std::memcpy(&file.edges->high, edges, 8);
+            std::memcpy(&file.edges->low, edges + 8, 8);
+        }
+        file.seen = select.integer(8);
+    }
+    if (!succeeded(result)) {
+        files.clear(); // a part of a damaged table proves nothing
+        return files;
+    }
+    // Inodes are kept as signed 64-bit integers: sorted again as the unsigned numbers they are.
+    std::sort(files.begin(), files.end(),
+              [](const TWCachedFile& a, const TWCachedFile& b) { return a.inode < b.inode; });
+    return files;
+}
+
+void TWDigestCache::store(std::string_view volume, std::span<const TWCachedFile> files) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!db_ || files.empty())
+        return;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    if (!succeeded(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+        return;
+    bool ok = false;
+    {
+        const std::optional<std::int64_t> id = volumeId(volume, true);
+        Statement upsert(db_, R"SQL(
+INSERT INTO file(volume, inode, size, modified_s, modified_ns, changed_s, changed_ns, sha256,
+                 edges, seen)
+VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT(volume, inode) DO UPDATE SET
+    sha256 = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                       (excluded.size, excluded.modified_s, excluded.modified_ns,
+                        excluded.changed_s, excluded.changed_ns)
+                  THEN coalesce(excluded.sha256, sha256) ELSE excluded.sha256 END,
+    edges = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                      (excluded.size, excluded.modified_s, excluded.modified_ns,
+                       excluded.changed_s, excluded.changed_ns)
+                 THEN coalesce(excluded.edges, edges) ELSE excluded.edges END,
+    size = excluded.size, modified_s = excluded.modified_s, modified_ns = excluded.modified_ns,
+    changed_s = excluded.changed_s, changed_ns = excluded.changed_ns, seen = excluded.seen
+)SQL");
+        ok = id && succeeded(upsert.prepared());
+        for (std::size_t k = 0; ok && k < files.size(); ++k) {
+            const TWCachedFile& file = files[k];
+            upsert.bind(1, *id);
+            upsert.bind(2, static_cast<std::int64_t>(file.inode));
+            upsert.bind(3, static_cast<std::int64_t>(file.size));
+            upsert.bind(4, file.modified.seconds);
+            upsert.bind(5, static_cast<std::int64_t>(file.modified.nanoseconds));
+            upsert.bind(6, file.changed.seconds);
+            upsert.bind(7, static_cast<std::int64_t>(file.changed.nanoseconds));
+            if (file.whole)
+                upsert.bindBlob(8, file.whole->bytes.data(), 32);
+            else
+                upsert.bindNull(8);
+            if (file.edges) {
+                const auto bytes = bytesOf(*file.edges);
+                upsert.bindBlob(9, bytes.data(), bytes.size());
+            } else {
+                upsert.bindNull(9);
+            }
+            upsert.bind(10, file.seen);
+            ok = succeeded(upsert.step());
+            upsert.reset();
+        }
+    }
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TWDigestCache::markSeen(std::string_view volume, std::span<const std::uint64_t> inodes,
+                             std::int64_t day) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!db_ || inodes.empty())
+        return;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    if (!succeeded(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+        return;
+    bool ok = false;
+    {
+        const std::optional<std::int64_t> id = volumeId(volume, false);
+        Statement update(db_, "UPDATE file SET seen = ? WHERE volume = ? AND inode = ? AND seen < ?");
+        ok = id && succeeded(update.prepared());
+        for (std::size_t k = 0; ok && k < inodes.size(); ++k) {
+            update.bind(1, day);
+            update.bind(2, *id);
+            update.bind(3, static_cast<std::int64_t>(inodes[k]));
+            update.bind(4, day);
+            ok = succeeded(update.step());
+            update.reset();
+        }
+    }
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TWDigestCache::prune(std::int64_t today, std::int64_t days) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!db_)
+        return;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    if (!succeeded(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+        return;
+    bool ok = false;
+    {
+        Statement last(db_, "SELECT value FROM about WHERE key = 'pruned'");
+        ok = succeeded(last.prepared());
+        const int result = ok ? last.step() : SQLITE_ERROR;
+        ok = ok && succeeded(result);
+        const bool done = result == SQLITE_ROW && last.integer(0) == today;
+        if (ok && !done) {
+            Statement remove(db_, "DELETE FROM file WHERE seen < ?");
+            Statement note(db_, "INSERT OR REPLACE INTO about(key, value) VALUES('pruned', ?)");
+            ok = succeeded(remove.prepared()) && succeeded(note.prepared());
+            if (ok) {
+                remove.bind(1, today - days);
+                note.bind(1, today);
+                ok = succeeded(remove.step()) && succeeded(note.step());
+            }
+        }
+    }
+    sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TWDigestCache::clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!db_)
+        return;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    if (succeeded(sqlite3_exec(db_, "DELETE FROM file; DELETE FROM volume; DELETE FROM about;",
+                               nullptr, nullptr, nullptr)))
+        // The space back; another search holding the database open only delays this.
+        sqlite3_exec(db_, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+}
+
+std::uint64_t TWDigestCache::fileCount() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!db_)
+        return 0;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    Statement count(db_, "SELECT count(*) FROM file");
+    if (!succeeded(count.prepared()) || !succeeded(count.step()))
+        return 0;
+    return static_cast<std::uint64_t>(count.integer(0));
+}

@@ -1,0 +1,181 @@
+#include "TWResultsTestSupport.h"
+
+#include "engine/TWSearchController.h"
+#include "model/TWSizeText.h"
+#include "results/TWFilesTableModel.h"
+#include "results/TWGroupsTableModel.h"
+#include "results/TWQtMainThread.h"
+#include "results/TWResultsWindowController.h"
+#include "support/TWFixtureTree.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Whole-folder groups in the results window: shown like file groups, and moved to the Trash
+// whole, with the checks files get.
+
+namespace {
+
+bool existsAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+QString qs(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+// One byte written anew in place, the modification time put back.
+void changeInPlace(const std::string& path) {
+    struct stat before {};
+    QVERIFY(::stat(path.c_str(), &before) == 0);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::pwrite(fd, "#", 1, 0), ssize_t(1));
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::futimens(fd, times) == 0);
+    ::close(fd);
+}
+
+constexpr std::uint64_t kFolderSize = 3000 + 40000 + 12;
+
+} // namespace
+
+// Two identical folders A and B (a picture, a subfolder with a large file and a note) and a
+// file of its own in C.
+class TWWholeFolderWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TWFixtureTree> tree_;
+    std::unique_ptr<TWFolderTrash> trash_;
+    TWResultsWindowController* window_ = nullptr;
+
+    void openWindow() {
+        TWSearchParams params;
+        params[TWParamKey::kContentsMatch] = "";
+        params[TWParamKey::kWholeFoldersMatch] = "";
+        window_ = new TWResultsWindowController({tree_->root()}, params, *trash_,
+                                                TWQtMainThread::instance());
+        window_->resize(1000, 700);
+        window_->show();
+        QSignalSpy ended(window_, &TWResultsWindowController::searchEnded);
+        window_->startSearch();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(window_->groupsModel().rowCount(), 1);
+        window_->groupsTable()->selectAll();
+        QCOMPARE(window_->filesModel().rowCount(), 2);
+    }
+    int rowOf(const std::string& path) const {
+        for (int row = 0; row < window_->filesModel().rowCount(); ++row)
+            if (window_->filesModel().nodeAtRow(row)->absolutePath() == path)
+                return row;
+        return -1;
+    }
+    QString textAt(int row, int column) const {
+        return window_->filesModel().index(row, column).data().toString();
+    }
+    // Moves folder B, and tells whether it went.
+    bool moveB() {
+        QRect cell = window_->filesTable()->visualRect(
+            window_->filesModel().index(rowOf(tree_->path("B")), 1));
+        QTest::mouseClick(window_->filesTable()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cell.center());
+        if (window_->fileCommands().selectedRows() != std::vector<int>{rowOf(tree_->path("B"))})
+            return false;
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        if (finished.isEmpty() && !openMessageBox(window_))
+            finished.wait(10000);
+        return !existsAt(tree_->path("B"));
+    }
+
+private slots:
+    void init() {
+        tree_ = std::make_unique<TWFixtureTree>();
+        for (const char* side : {"A", "B"}) {
+            const std::string at = side;
+            tree_->fileOfSize(at + "/picture.jpg", 3000, 'p');
+            tree_->fileOfSize(at + "/sub/large.bin", 40000, 'l');
+            tree_->file(at + "/sub/note.txt", "twelve bytes");
+        }
+        tree_->file("C/own.txt", "only here");
+        trash_ = std::make_unique<TWFolderTrash>(tree_->path("trash-files"));
+    }
+    void cleanup() {
+        delete window_;
+        window_ = nullptr;
+        trash_.reset();
+        tree_.reset();
+    }
+
+    void folderGroupsShowAsFoldersWithTheirTotalSize() {
+        openWindow();
+        for (const char* side : {"A", "B"}) {
+            const int row = rowOf(tree_->path(side));
+            QVERIFY2(row >= 0, side);
+            QCOMPARE(textAt(row, TWFilesTableModel::kindColumn), QStringLiteral("Folder"));
+            QCOMPARE(textAt(row, TWFilesTableModel::sizeStringColumn),
+                     qs(stringForFileSize(kFolderSize)));
+        }
+        QVERIFY(window_->statusText().contains(qs(stringForFileSize(2 * kFolderSize))));
+    }
+
+    void aFolderGoesToTheTrashWhole() {
+        openWindow();
+        QVERIFY(moveB());
+        QVERIFY(!openMessageBox(window_));
+        QCOMPARE(trash_->moves, 1);
+        QVERIFY(existsAt(tree_->path("trash-files/B/sub/large.bin")));
+        QVERIFY(existsAt(tree_->path("A/sub/large.bin")));
+    }
+
+    // Anything inside the folder that goes, changed since the search, keeps it where it is.
+    void aFolderWithAChangeInsideIsNotMoved_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a file written into") << QStringLiteral("write");
+        QTest::newRow("a file added") << QStringLiteral("add");
+    }
+    void aFolderWithAChangeInsideIsNotMoved() {
+        QFETCH(QString, change);
+        openWindow();
+        if (change == QLatin1String("write"))
+            changeInPlace(tree_->path("B/sub/large.bin"));
+        else
+            tree_->file("B/sub/new.txt", "new");
+        QVERIFY(!moveB());
+        QTRY_VERIFY(openMessageBox(window_));
+        QMessageBox* alert = openMessageBox(window_);
+        QCOMPARE(alert->text(),
+                 QStringLiteral("The file at %1 has changed since the search and was not moved "
+                                "to the Trash.")
+                     .arg(qs(tree_->path("B"))));
+        alert->button(QMessageBox::Ok)->click();
+        QCOMPARE(trash_->moves, 0);
+    }
+
+    // The folder kept must still hold what the search saw, byte for byte.
+    void theKeptFolderIsCheckedBeforeMoving() {
+        openWindow();
+        changeInPlace(tree_->path("A/sub/large.bin"));
+        QVERIFY(!moveB());
+        QTRY_VERIFY(openMessageBox(window_));
+        QMessageBox* sheet = openMessageBox(window_);
+        QVERIFY2(sheet->text().startsWith(QStringLiteral("Nothing of 2 like ")), qPrintable(sheet->text()));
+        sheet->button(QMessageBox::Ok)->click();
+        QCOMPARE(trash_->moves, 0);
+        QVERIFY(existsAt(tree_->path("B/sub/large.bin")));
+    }
+};
+
+int main(int argc, char** argv) {
+    TWWholeFolderWindowTest test;
+    return runResultsTest(test, argc, argv);
+}
+
+#include "TWWholeFolderWindowTest.moc"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <tuple>
 
 namespace {
 
@@ -36,17 +36,61 @@ void TWKnownDigests::load(const std::vector<std::uint64_t>& devices) {
             auto same = std::find_if(volumes_.begin(), volumes_.end(),
                                      [&](const Volume& volume) { return volume.name == *name; });
             if (same == volumes_.end()) {
-                Volume volume;
-                volume.name = *name;
-                volume.files = options_.cache->filesOn(*name);
-                volume.used = std::make_unique<std::atomic<bool>[]>(volume.files.size());
-                volumes_.push_back(std::move(volume));
+                volumes_.push_back(loadVolume(*name));
                 same = volumes_.end() - 1;
             }
             index = static_cast<int>(same - volumes_.begin());
         }
         deviceVolumes_.emplace_back(device, index);
     }
+}
+
+TWKnownDigests::Volume TWKnownDigests::loadVolume(const std::string& name) {
+    Volume volume;
+    volume.name = name;
+    const std::size_t count = options_.cache->fileCountOn(name);
+    volume.inodes.reserve(count);
+    volume.entries.reserve(count);
+    const bool whole = options_.cache->forEachFileOn(name, [&volume](const TWCachedFile& file) {
+        Entry entry{};
+        entry.size = file.size;
+        entry.modifiedSeconds = file.modified.seconds;
+        entry.modifiedNanoseconds = file.modified.nanoseconds;
+        entry.changedSeconds = file.changed.seconds;
+        entry.changedNanoseconds = file.changed.nanoseconds;
+        entry.seen = static_cast<std::int32_t>(file.seen);
+        entry.hasWhole = file.whole.has_value();
+        if (file.whole)
+            entry.whole = file.whole->bytes;
+        entry.hasEdges = file.edges.has_value();
+        if (file.edges)
+            std::memcpy(entry.edges.data(), edgesOf(*file.edges).data(), 16);
+        volume.inodes.push_back(file.inode);
+        volume.entries.push_back(entry);
+    });
+    // A database found damaged while it was read proves nothing, not even the rows before.
+    if (!whole) {
+        volume.inodes.clear();
+        volume.entries.clear();
+    }
+    // The database orders inodes as signed numbers: above 2^63 they come first.
+    if (!std::is_sorted(volume.inodes.begin(), volume.inodes.end())) {
+        std::vector<std::size_t> order(volume.inodes.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return volume.inodes[a] < volume.inodes[b]; });
+        std::vector<std::uint64_t> inodes;
+        std::vector<Entry> entries;
+        for (std::size_t k : order) {
+            inodes.push_back(volume.inodes[k]);
+            entries.push_back(volume.entries[k]);
+        }
+        volume.inodes = std::move(inodes);
+        volume.entries = std::move(entries);
+    }
+    volume.used = std::make_unique<std::atomic<bool>[]>(volume.inodes.size());
+    return volume;
 }
 
 const TWKnownDigests::Volume* TWKnownDigests::volumeOf(std::uint64_t device) const {
@@ -64,19 +108,23 @@ std::optional<TWKnownDigests::Known> TWKnownDigests::find(TWFileIndex file) cons
     if (read != readDigests_.end() && read->first == file)
         known = read->second;
     if (const Volume* volume = volumeOf(table_.device(record))) {
-        auto cached = std::lower_bound(
-            volume->files.begin(), volume->files.end(), record.inode,
-            [](const TWCachedFile& entry, std::uint64_t inode) { return entry.inode < inode; });
-        if (cached != volume->files.end() && cached->inode == record.inode &&
-            cached->isVersion(record.size, {record.modifiedSeconds, record.modifiedNanoseconds},
-                              {record.changedSeconds, record.changedNanoseconds})) {
-            volume->used[static_cast<std::size_t>(cached - volume->files.begin())].store(
-                true, std::memory_order_relaxed);
-            hits_.fetch_add(1, std::memory_order_relaxed);
-            if (!known.whole)
-                known.whole = cached->whole;
-            if (!known.edges && cached->edges && record.size > kEdgeBytes)
-                known.edges = edgesOf(*cached->edges);
+        auto at = std::lower_bound(volume->inodes.begin(), volume->inodes.end(), record.inode);
+        const std::size_t k = static_cast<std::size_t>(at - volume->inodes.begin());
+        if (at != volume->inodes.end() && *at == record.inode) {
+            const Entry& cached = volume->entries[k];
+            if (cached.size == record.size && cached.modifiedSeconds == record.modifiedSeconds &&
+                cached.modifiedNanoseconds == record.modifiedNanoseconds &&
+                cached.changedSeconds == record.changedSeconds &&
+                cached.changedNanoseconds == record.changedNanoseconds) {
+                volume->used[k].store(true, std::memory_order_relaxed);
+                hits_.fetch_add(1, std::memory_order_relaxed);
+                if (!known.whole && cached.hasWhole)
+                    known.whole = TWStrongDigest{cached.whole};
+                if (!known.edges && cached.hasEdges && record.size > kEdgeBytes) {
+                    known.edges = TWEdgesDigest{};
+                    std::memcpy(known.edges->data(), cached.edges.data(), 16);
+                }
+            }
         }
     }
     // A file that one read takes whole has its strong digest as its edges digest.
@@ -136,23 +184,44 @@ void TWKnownDigests::commit() {
     // Entries used today for the first time: their day moves on, so pruning spares them.
     for (const Volume& volume : volumes_) {
         std::vector<std::uint64_t> inodes;
-        for (std::size_t k = 0; k < volume.files.size(); ++k)
-            if (volume.used[k].load(std::memory_order_relaxed) &&
-                volume.files[k].seen < options_.today)
-                inodes.push_back(volume.files[k].inode);
+        for (std::size_t k = 0; k < volume.inodes.size(); ++k)
+            if (volume.used[k].load(std::memory_order_relaxed) && volume.entries[k].seen < options_.today)
+                inodes.push_back(volume.inodes[k]);
         options_.cache->markSeen(volume.name, inodes, options_.today);
     }
     options_.cache->prune(options_.today);
 }
 
 void TWKnownDigests::store(std::vector<Fill> fills) {
-    std::sort(fills.begin(), fills.end(),
-              [](const Fill& a, const Fill& b) { return a.file < b.file; });
-    // What was read, by volume: one entry a file, its digests merged (an entry kept earlier
-    // in the run at the same version keeps what this one lacks).
-    std::map<int, std::vector<TWCachedFile>> byVolume;
-    for (std::size_t k = 0; k < fills.size();) {
-        const TWFileIndex file = fills[k].file;
+    // By volume and inode (the database's order), a file's fills together; files changed too
+    // recently, and files on a file system without a lasting name, left out.
+    struct Place {
+        int volume;
+        std::uint64_t inode;
+        std::size_t fill;
+    };
+    std::vector<Place> places;
+    places.reserve(fills.size());
+    for (std::size_t k = 0; k < fills.size(); ++k) {
+        const TWFileRecord& record = table_.file(fills[k].file);
+        int volume = -1;
+        for (const auto& [device, index] : deviceVolumes_)
+            if (device == table_.device(record))
+                volume = index;
+        const TWTimestamp changed{record.changedSeconds, record.changedNanoseconds};
+        if (volume >= 0 && changed < options_.keepChangedBefore)
+            places.push_back({volume, record.inode, k});
+    }
+    std::sort(places.begin(), places.end(), [&fills](const Place& a, const Place& b) {
+        return std::tie(a.volume, a.inode, fills[a.fill].file) <
+               std::tie(b.volume, b.inode, fills[b.fill].file);
+    });
+    // In batches, so that a million files never make a million entries at once.
+    constexpr std::size_t kBatch = 8192;
+    std::vector<TWCachedFile> batch;
+    for (std::size_t k = 0; k < places.size();) {
+        const int volume = places[k].volume;
+        const TWFileIndex file = fills[places[k].fill].file;
         const TWFileRecord& record = table_.file(file);
         TWCachedFile entry;
         entry.inode = record.inode;
@@ -160,25 +229,19 @@ void TWKnownDigests::store(std::vector<Fill> fills) {
         entry.modified = {record.modifiedSeconds, record.modifiedNanoseconds};
         entry.changed = {record.changedSeconds, record.changedNanoseconds};
         entry.seen = options_.today;
-        for (; k < fills.size() && fills[k].file == file; ++k) {
-            if (fills[k].isWhole) {
+        for (; k < places.size() && fills[places[k].fill].file == file; ++k) {
+            const Fill& fill = fills[places[k].fill];
+            if (fill.isWhole) {
                 entry.whole.emplace();
-                entry.whole->bytes = fills[k].bytes;
+                entry.whole->bytes = fill.bytes;
             } else {
-                entry.edges = fastOf(fills[k].bytes);
+                entry.edges = fastOf(fill.bytes);
             }
         }
-        int index = -1;
-        for (const auto& [device, volume] : deviceVolumes_)
-            if (device == table_.device(record))
-                index = volume;
-        if (index < 0 || !(entry.changed < options_.keepChangedBefore))
-            continue;
-        byVolume[index].push_back(std::move(entry));
-    }
-    for (auto& [index, files] : byVolume) {
-        std::sort(files.begin(), files.end(),
-                  [](const TWCachedFile& a, const TWCachedFile& b) { return a.inode < b.inode; });
-        options_.cache->store(volumes_[static_cast<std::size_t>(index)].name, files);
+        batch.push_back(std::move(entry));
+        if (batch.size() == kBatch || k == places.size() || places[k].volume != volume) {
+            options_.cache->store(volumes_[static_cast<std::size_t>(volume)].name, batch);
+            batch.clear();
+        }
     }
 }

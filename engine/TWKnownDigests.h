@@ -5,6 +5,7 @@
 #include "model/TWDigestCache.h"
 #include "model/TWFileTable.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -77,10 +78,24 @@ public:
     std::uint64_t digestsRead() const { return read_.load(std::memory_order_relaxed); }
 
 private:
+    // What the cache keeps of one file, without its inode, in 88 bytes.
+    struct Entry {
+        std::uint64_t size;
+        std::int64_t modifiedSeconds;
+        std::int64_t changedSeconds;
+        std::uint32_t modifiedNanoseconds;
+        std::uint32_t changedNanoseconds;
+        std::int32_t seen;
+        bool hasWhole;
+        bool hasEdges;
+        std::array<std::uint8_t, 32> whole;
+        std::array<std::uint8_t, 16> edges;
+    };
     struct Volume {
         std::string name;
-        std::vector<TWCachedFile> files;               // by inode
-        std::unique_ptr<std::atomic<bool>[]> used;     // one a file
+        std::vector<std::uint64_t> inodes;         // ordered, for the lookup
+        std::vector<Entry> entries;                // by inode, beside them
+        std::unique_ptr<std::atomic<bool>[]> used; // one a file
     };
     struct Fill {
         TWFileIndex file;
@@ -88,6 +103,7 @@ private:
         std::array<std::uint8_t, 32> bytes;
     };
     const Volume* volumeOf(std::uint64_t device) const;
+    Volume loadVolume(const std::string& name);
     std::vector<Fill> takeFills();
     void store(std::vector<Fill> fills);
 

@@ -265,45 +265,69 @@ std::optional<std::int64_t> TWDigestCache::volumeId(std::string_view volume, boo
 }
 
 std::vector<TWCachedFile> TWDigestCache::filesOn(std::string_view volume) {
-    std::lock_guard<std::mutex> guard(mutex_);
     std::vector<TWCachedFile> files;
+    files.reserve(fileCountOn(volume));
+    if (!forEachFileOn(volume, [&files](const TWCachedFile& file) { files.push_back(file); }))
+        files.clear(); // a part of a damaged table proves nothing
+    // Inodes are kept as signed 64-bit integers: sorted again as the unsigned numbers they are.
+    std::sort(files.begin(), files.end(),
+              [](const TWCachedFile& a, const TWCachedFile& b) { return a.inode < b.inode; });
+    return files;
+}
+
+std::size_t TWDigestCache::fileCountOn(std::string_view volume) {
+    std::lock_guard<std::mutex> guard(mutex_);
     if (!db_)
-        return files;
+        return 0;
     TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
     const std::optional<std::int64_t> id = volumeId(volume, false);
     if (!id)
-        return files;
+        return 0;
+    Statement count(db_, "SELECT count(*) FROM file WHERE volume = ?");
+    if (!succeeded(count.prepared()))
+        return 0;
+    count.bind(1, *id);
+    if (!succeeded(count.step()))
+        return 0;
+    return static_cast<std::size_t>(count.integer(0));
+}
+
+bool TWDigestCache::forEachFileOn(std::string_view volume,
+                                  const std::function<void(const TWCachedFile&)>& visit) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!db_)
+        return true;
+    TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
+    const std::optional<std::int64_t> id = volumeId(volume, false);
+    if (!id)
+        return true;
     Statement select(db_, "SELECT inode, size, modified_s, modified_ns, changed_s, changed_ns, "
                           "sha256, edges, seen FROM file WHERE volume = ?");
     if (!succeeded(select.prepared()))
-        return files;
+        return false;
     select.bind(1, *id);
     int result = SQLITE_ROW;
+    TWCachedFile file;
     while ((result = select.step()) == SQLITE_ROW) {
-        TWCachedFile& file = files.emplace_back();
         file.inode = static_cast<std::uint64_t>(select.integer(0));
         file.size = static_cast<std::uint64_t>(select.integer(1));
         file.modified = {select.integer(2), static_cast<std::uint32_t>(select.integer(3))};
         file.changed = {select.integer(4), static_cast<std::uint32_t>(select.integer(5))};
+        file.whole.reset();
         if (const std::uint8_t* whole = select.blob(6, 32)) {
             file.whole.emplace();
             std::memcpy(file.whole->bytes.data(), whole, 32);
         }
+        file.edges.reset();
         if (const std::uint8_t* edges = select.blob(7, 16)) {
             file.edges.emplace();
             std::memcpy(&file.edges->high, edges, 8);
             std::memcpy(&file.edges->low, edges + 8, 8);
         }
         file.seen = select.integer(8);
+        visit(file);
     }
-    if (!succeeded(result)) {
-        files.clear(); // a part of a damaged table proves nothing
-        return files;
-    }
-    // Inodes are kept as signed 64-bit integers: sorted again as the unsigned numbers they are.
-    std::sort(files.begin(), files.end(),
-              [](const TWCachedFile& a, const TWCachedFile& b) { return a.inode < b.inode; });
-    return files;
+    return succeeded(result);
 }
 
 void TWDigestCache::store(std::string_view volume, std::span<const TWCachedFile> files) {

@@ -4,6 +4,7 @@
 #include "platform/TWStatSnapshot.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,12 @@ public:
 
     // The files kept for `volume`, by inode.
     std::vector<TWCachedFile> filesOn(std::string_view volume);
+    // The same one by one, in the database's order (inodes as signed numbers), without a
+    // copy of them all. False when the table turned out damaged part way: the files visited
+    // so far prove nothing then.
+    bool forEachFileOn(std::string_view volume, const std::function<void(const TWCachedFile&)>& visit);
+    // How many files are kept for `volume`, to make room before forEachFileOn().
+    std::size_t fileCountOn(std::string_view volume);
     // Keeps `files` (one transaction). A file kept before at the same version keeps the
     // digests the new entry lacks; at another version it is replaced.
     void store(std::string_view volume, std::span<const TWCachedFile> files);

@@ -9,8 +9,9 @@ groups.
   cache_bench.py TWINFIND TREE [--runs N]
 
 The cache goes to a scratch folder (XDG_CACHE_HOME), never the user's. Files on a file
-system without a UUID are not kept: run it where /dev/disk/by-uuid lists the tree's file
-system, or as root (the superblock then names it).
+system without a lasting name are not kept: run it on ext2/3/4 or btrfs, or where the mount
+table or /dev/disk/by-uuid gives the tree's file system a UUID. It fails when the filled
+cache holds no entry.
 """
 import argparse
 import hashlib
@@ -42,7 +43,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("twinfind")
     parser.add_argument("tree")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
 
     scratch = tempfile.mkdtemp(prefix="twinfind-cache-bench-")
@@ -74,6 +75,8 @@ def main():
         with sqlite3.connect(database) as db:
             entries = db.execute("SELECT count(*) FROM file").fetchone()[0]
             whole = db.execute("SELECT count(*) FROM file WHERE sha256 IS NOT NULL").fetchone()[0]
+        if entries == 0:
+            sys.exit("the cache kept nothing: the tree's file system has no lasting name")
         files = sum(len(names) for _, _, names in os.walk(args.tree))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

@@ -108,7 +108,8 @@ bool TWContentsReading::readPiece(Member& member, std::uint64_t offset, std::siz
 std::vector<std::vector<TWFileIndex>>
 TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                                 const std::function<bool()>& keepGoing,
-                                std::atomic<std::uint64_t>& bytesRead) {
+                                std::atomic<std::uint64_t>& bytesRead,
+                                std::atomic<std::uint64_t>& bytesToRead) {
     if (files.size() < 2)
         return {};
     if (!firstPiece_) {
@@ -178,8 +179,10 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
             // Files that differ from the first may still agree among themselves: each bucket
             // of two or more is compared again, from this piece, against a first of its own.
             for (auto& [hash, bucket] : others)
-                if (bucket.size() >= 2)
+                if (bucket.size() >= 2) {
+                    bytesToRead.fetch_add(bucket.size() * length, std::memory_order_relaxed);
                     work.push_back(std::move(bucket));
+                }
         }
         sets = std::move(next);
         if (sets.empty() || isLast)

@@ -61,10 +61,12 @@ public:
     // piece, then compared byte for byte again). Every file is read whole at most once but
     // where a set splits, and two buffers of kPieceBytes serve any number of files. A file
     // that cannot be read to its end, or changes meanwhile, drops out; sets of one are
-    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read.
+    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read, and
+    // `bytesToRead` grows by what a split makes it read again.
     std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
                                                        const std::function<bool()>& keepGoing,
-                                                       std::atomic<std::uint64_t>& bytesRead);
+                                                       std::atomic<std::uint64_t>& bytesRead,
+                                                       std::atomic<std::uint64_t>& bytesToRead);
 
     // The target text of a recorded symbolic link, if it is still that link.
     std::optional<std::string> linkText(TWFileIndex file);

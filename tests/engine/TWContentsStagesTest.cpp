@@ -170,7 +170,7 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
         // comparison reads differs, yet b is no longer the file that was recorded.
         TWContentsReading reading(stages.recorded.table());
         int pieces = 0;
-        std::atomic<std::uint64_t> bytesRead{0};
+        std::atomic<std::uint64_t> bytesRead{0}, bytesToRead{0};
         auto identical = reading.splitByBytes(
             edges.candidates.front(),
             [&] {
@@ -178,7 +178,7 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
                     editKeepingModificationTime(tree.path("b"), 10, bytes.substr(10, 1));
                 return true;
             },
-            bytesRead);
+            bytesRead, bytesToRead);
         EXPECT_EQ(pieces, 3);
         EXPECT_TRUE(identical.empty());
     }

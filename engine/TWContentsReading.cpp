@@ -64,7 +64,8 @@ bool TWContentsReading::isUnchanged(TWFileIndex file) {
 }
 
 std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
-                                                            std::optional<std::uint64_t>* physicalOffset) {
+                                                            std::optional<std::uint64_t>* physicalOffset,
+                                                            bool checkedLater) {
     const TWFileVersion version = table_.version(file);
     TWFileDescriptor fd = openRecordedFile(file);
     if (!fd)
@@ -73,7 +74,8 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
     TWEdgesDigest digest{};
     if (size <= kEdgeBytes) {
         const auto length = static_cast<std::size_t>(size);
-        if (!readExactly(fd.get(), edges_.get(), length, 0) || !isStillVersion(fd.get(), version))
+        if (!readExactly(fd.get(), edges_.get(), length, 0) ||
+            (!checkedLater && !isStillVersion(fd.get(), version)))
             return std::nullopt;
         strong_.update({edges_.get(), length});
         digest = strong_.digest().bytes;

@@ -51,8 +51,11 @@ public:
 
     // The file's edges digest; nothing when it cannot be read or has changed. With
     // `physicalOffset`, also where its first byte lies on its device, where that is told.
+    // A file read whole is checked again after its last byte, unless `checkedLater` says the
+    // caller checks its version again itself before the digest counts.
     std::optional<TWEdgesDigest> edgesDigest(TWFileIndex file,
-                                             std::optional<std::uint64_t>* physicalOffset = nullptr);
+                                             std::optional<std::uint64_t>* physicalOffset = nullptr,
+                                             bool checkedLater = false);
 
     // Splits files of one size (larger than kEdgeBytes, agreeing on their edges) into sets
     // of byte-identical files, by reading them side by side, piece by piece: each piece of

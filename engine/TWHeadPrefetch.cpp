@@ -52,7 +52,9 @@ void TWHeadPrefetch::run() {
             batch.swap(queue_);
         }
         for (TWFileIndex file : batch) {
-            if (auto digest = reading.edgesDigest(file))
+            // A small file's digest counts only once the pass has found it still the version
+            // the walk saw (TWContentsStages::groupByEdges), which covers its read as well.
+            if (auto digest = reading.edgesDigest(file, nullptr, true))
                 results_.push_back({file, *digest});
             if (stopping_.load(std::memory_order_relaxed))
                 return;

@@ -43,16 +43,22 @@ struct TWContentsReading::Member {
     TWFileVersion version;
     TWFileDescriptor fd; // open while the class is small enough
     bool alive = true;
+    bool mayHaveHoles = true; // until an open tells otherwise
 };
 
 TWContentsReading::TWContentsReading(const TWFileTable& table)
     : table_(table), folders_(table), edges_(new std::uint8_t[2 * kEdgeBytes]) {}
 
-TWFileDescriptor TWContentsReading::openRecordedFile(TWFileIndex file) {
+TWFileDescriptor TWContentsReading::openRecordedFile(TWFileIndex file, bool* mayHaveHoles) {
     const TWItemLocation item = folders_.locate(file);
     if (item.directoryFd < 0)
         return {};
-    return openRegularFileVersion(item, table_.version(file));
+    const TWFileVersion version = table_.version(file);
+    std::uint64_t allocated = 0;
+    TWFileDescriptor fd = openRegularFileVersion(item, version, &allocated);
+    if (mayHaveHoles)
+        *mayHaveHoles = allocated < version.size;
+    return fd;
 }
 
 bool TWContentsReading::isUnchanged(TWFileIndex file) {
@@ -119,13 +125,13 @@ TWContentsReading::Piece TWContentsReading::readPiece(Member& member, std::uint6
     TWFileDescriptor reopened;
     int fd = member.fd.get();
     if (!member.fd) {
-        reopened = openRecordedFile(member.file);
+        reopened = openRecordedFile(member.file, &member.mayHaveHoles);
         if (!reopened)
             return Piece::unreadable;
         fd = reopened.get();
     }
     Piece piece = Piece::bytes;
-    if (isHole(fd, offset, length))
+    if (member.mayHaveHoles && isHole(fd, offset, length))
         piece = Piece::zeros;
     else if (!readExactly(fd, into, length, offset))
         return Piece::unreadable;
@@ -151,13 +157,14 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
     std::vector<Member> members;
     members.reserve(files.size());
     for (TWFileIndex file : files) {
-        Member member{file, table_.version(file), {}, true};
+        Member member{file, table_.version(file), {}, true, true};
         if (keepOpen) {
-            member.fd = openRecordedFile(file);
+            member.fd = openRecordedFile(file, &member.mayHaveHoles);
             if (!member.fd)
                 continue;
             // Read front to back: the kernel may read ahead of each file.
-            ::posix_fadvise(member.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            if (size > kPieceBytes)
+                ::posix_fadvise(member.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         }
         members.push_back(std::move(member));
     }

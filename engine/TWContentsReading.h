@@ -45,7 +45,8 @@ public:
     TWContentsReading& operator=(const TWContentsReading&) = delete;
 
     // Opens recorded file `file` for reading, as described above; invalid when it cannot be.
-    TWFileDescriptor openRecordedFile(TWFileIndex file);
+    // `mayHaveHoles`, when given, tells whether the file occupies fewer bytes than its size.
+    TWFileDescriptor openRecordedFile(TWFileIndex file, bool* mayHaveHoles = nullptr);
     // Whether the recorded file is still there, a regular file at the version the walk saw.
     bool isUnchanged(TWFileIndex file);
 

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <atomic>
+#include <cstdlib>
 #include <numeric>
 #include <condition_variable>
 #include <fcntl.h>
@@ -70,7 +71,7 @@ void changeInPlace(const std::string& path) {
 std::set<std::string> trashedOriginals() {
     std::set<std::string> paths;
     QString info = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/info");
-    QDirIterator entries(info, {QStringLiteral("*.trashinfo")}, QDir::Files);
+    QDirIterator entries(info, {QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden);
     while (entries.hasNext()) {
         QFile file(entries.next());
         if (!file.open(QIODevice::ReadOnly))
@@ -343,6 +344,38 @@ private slots:
         QCOMPARE(window_->pathViewModel().componentTexts(),
                  (QStringList{QStringLiteral("Trash"), QStringLiteral("big.bin")}));
         QCOMPARE(window_->pathViewModel().pathToPathViewComponent(1), trashFiles);
+    }
+
+    void aFileGoesToTheTrashWithItsCompanion() {
+        // Both copies of big.bin carry AppleDouble companions, which are no files of their own.
+        tree_->appleDouble("a/big.bin", "TEXT", "ttxt", 0, "fork of a");
+        tree_->appleDouble("b/big.bin", "TEXT", "ttxt", 0, "fork of b");
+        openWindow();
+        QCOMPARE(window_->groupsModel().rowCount(), 6);
+        selectGroupRows({0});
+        QCOMPARE(window_->filesModel().rowCount(), 2);
+        const std::string original = tree_->path("a/big.bin");
+        clickFileRow(rowOfPath(original));
+        runTrashCommand();
+        QVERIFY(!openMessageBox(window_));
+
+        // Each in the Trash, with an info file that brings it back where it was.
+        const std::string moved = nodeOfPath(pathAtRow(0))->hasMovedToTrash() ? pathAtRow(0)
+                                                                               : pathAtRow(1);
+        const std::string movedCompanion =
+            moved.substr(0, moved.rfind('/') + 1) + "._" + moved.substr(moved.rfind('/') + 1);
+        QVERIFY(TWFreedesktopTrash::standard().isInsideTrash(moved));
+        QVERIFY(existsAt(movedCompanion));
+        QVERIFY(!existsAt(original));
+        QVERIFY(!existsAt(tree_->path("a/._big.bin")));
+        QVERIFY(existsAt(tree_->path("b/._big.bin")));
+        char* folder = ::realpath(tree_->path("a").c_str(), nullptr);
+        QVERIFY(folder);
+        const std::string realFolder = folder;
+        std::free(folder);
+        const std::set<std::string> originals = trashedOriginals();
+        QVERIFY(originals.contains(realFolder + "/big.bin"));
+        QVERIFY(originals.contains(realFolder + "/._big.bin"));
     }
 
     void aRefusedMoveStopsWithAnAlert() {

@@ -262,6 +262,23 @@ TEST(SearchWalk, CompanionFilesBelongToTheirFile) {
     }
 }
 
+// Two links that both read "x" in folders of their own lead to two files: not identical,
+// even when those files are. Links that read differently but lead to one file are.
+TEST(SearchWalk, LinksWithContentsAreIdenticalWhenTheyLeadToTheSameFile) {
+    TWFixtureTree tree;
+    tree.file("p/x", "same");
+    tree.file("q/x", "same");
+    tree.symlink("p/link", "x");
+    tree.symlink("q/link", "x");
+    tree.symlink("r/far", "../p/x");
+    const Groups files = {{tree.path("p/x"), tree.path("q/x")}};
+    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}}),
+              (Groups{{tree.path("p/link"), tree.path("r/far")}, files[0]}));
+    // Where contents count, a link's own size (the length of what it reads) does not.
+    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}, {"TWSizesMatch", ""}}),
+              (Groups{{tree.path("p/link"), tree.path("r/far")}, files[0]}));
+}
+
 TEST(SearchWalk, NameThatIsNotUtf8ReachesTheResultUnchanged) {
     TWFixtureTree tree;
     const std::string name = "caf\xE9 \xFF\xFE.txt";

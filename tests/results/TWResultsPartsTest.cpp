@@ -476,6 +476,17 @@ private slots:
             return TWKeptCopyCheck::Group{{itemAt(tree.symlink("go", "targe1"))},
                                           {itemAt(tree.symlink("stay", "targe2"))}};
         }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("links that read alike but lead to two files") << Make([](TWFixtureTree& tree) {
+            tree.file("p/x", "same");
+            tree.file("q/x", "same");
+            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("p/go", "x"))},
+                                          {itemAt(tree.symlink("q/stay", "x"))}};
+        }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("links that read otherwise but lead to one file") << Make([](TWFixtureTree& tree) {
+            tree.file("p/x", "same");
+            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("p/go", "x"))},
+                                          {itemAt(tree.symlink("q/stay", "../p/x"))}};
+        }) << int(Verdict::kept) << 0;
         QTest::newRow("a link is no copy of a file") << Make([](TWFixtureTree& tree) {
             return TWKeptCopyCheck::Group{{itemAt(tree.file("go", "target"))},
                                           {itemAt(tree.symlink("stay", "target"))}};

@@ -27,7 +27,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -166,6 +168,7 @@ void TWResultsWindowController::windowDidLoad() {
     path->verticalHeader()->hide();
     path->horizontalHeader()->setMinimumSectionSize(kPathViewMinimumColumnWidth);
     path->horizontalHeader()->setStretchLastSection(true);
+    path->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     path->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setPathViewToShowMessage(QString());
 
@@ -406,6 +409,10 @@ bool TWResultsWindowController::eventFilter(QObject* watched, QEvent* event) {
             validateMenuItems();
         return false;
     }
+    if (type == QEvent::Wheel && watched == ui_->pathTableView->viewport()) {
+        scrollPathView(static_cast<QWheelEvent*>(event)->angleDelta());
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return false;
@@ -525,6 +532,19 @@ void TWResultsWindowController::resizePathViewColumns() {
                               std::max(kPathViewMinimumColumnWidth, wanted + kPathViewCellSpacing));
     }
     path->scrollTo(pathModel_->index(0, last));
+}
+
+void TWResultsWindowController::scrollPathView(QPoint angleDelta) {
+    // The path view is one row wide, so a wheel turned either way moves along the path: a
+    // component a notch, toward "/" when turned up (or tilted left). Without this, a deep
+    // path's first components could not be reached: the view has no scroll bars.
+    int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
+                                                                     : angleDelta.y();
+    pathWheelDelta_ += delta;
+    int steps = pathWheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+    pathWheelDelta_ %= QWheelEvent::DefaultDeltasPerStep;
+    QScrollBar* bar = ui_->pathTableView->horizontalScrollBar();
+    bar->setValue(bar->value() - steps);
 }
 
 void TWResultsWindowController::pathTableAction(const QPoint& position) {

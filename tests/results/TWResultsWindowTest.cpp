@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -286,6 +288,51 @@ private slots:
         files()->clearSelection();
         QVERIFY(path.showsMessage());
         QCOMPARE(path.message(), QString());
+    }
+
+    // A file twelve folders deep in a narrow window: the wheel brings the path's first
+    // components into view, where a click selects them.
+    void theWheelReachesEveryComponentOfADeepPath() {
+        std::string deep = "deep";
+        for (int level = 1; level <= 12; ++level)
+            deep += "/folder" + std::to_string(level);
+        tree_->fileOfSize(deep + "/twin.dat", 333);
+        tree_->fileOfSize("c/twin.dat", 333);
+        openWindow();
+        window_->resize(420, 760);
+        int group = -1;
+        for (int row = 0; row < window_->groupsModel().rowCount(); ++row)
+            if (window_->groupsModel().index(row, 0).data().toString().contains(
+                    QStringLiteral("twin.dat")))
+                group = row;
+        QVERIFY(group >= 0);
+        selectGroupRows({group});
+        clickFileRow(rowOfPath(tree_->path(deep + "/twin.dat")));
+        QTableView* path = window_->pathTableView();
+        QTRY_VERIFY(path->columnViewportPosition(0) < 0); // the file shows, "/" does not
+        const int last = window_->pathViewModel().componentCount() - 1;
+        QVERIFY(path->columnViewportPosition(last) >= 0);
+
+        auto turnWheel = [&](int notches) {
+            QPoint at(path->viewport()->width() / 2, path->viewport()->height() / 2);
+            QWheelEvent wheel(at, path->viewport()->mapToGlobal(at), QPoint(),
+                              QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(path->viewport(), &wheel);
+        };
+        const int before = path->horizontalScrollBar()->value();
+        turnWheel(1); // one notch up: one component toward "/"
+        QCOMPARE(path->horizontalScrollBar()->value(), before - 1);
+        turnWheel(last);
+        QCOMPARE(path->columnViewportPosition(0), 0);
+        QTest::mouseClick(path->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(path->columnWidth(0) / 2, path->viewport()->height() / 2));
+        QCOMPARE(path->selectionModel()->selectedColumns().size(), 1);
+        QCOMPARE(path->selectionModel()->selectedColumns().front().column(), 0);
+        QCOMPARE(window_->pathViewModel().pathToPathViewComponent(0), std::string("/"));
+        turnWheel(-last); // down: back toward the file
+        QVERIFY(path->columnViewportPosition(0) < 0);
+        QVERIFY(path->columnViewportPosition(last) >= 0);
     }
 
     void aFileDeletedOutsideIsDrawnRed() {

@@ -483,11 +483,9 @@ void TWResultsWindowController::updateSelectionStatus() {
     TWFileCommands::SelectionFigures figures = commands_->selectionFigures();
     if (figures.files == 0)
         ui_->statusField->setText(translatedStatusText(controller_->summaryStatus()));
-    else if (figures.files == 1)
-        ui_->statusField->setText(tr("1 file selected (%1)").arg(sizeText(figures.bytes)));
     else
-        ui_->statusField->setText(
-            tr("%L1 files selected (%2)").arg(figures.files).arg(sizeText(figures.bytes)));
+        ui_->statusField->setText(tr("%Ln file(s) selected (%1)", nullptr, figures.files)
+                                      .arg(sizeText(figures.bytes)));
 }
 
 void TWResultsWindowController::refreshVisibleFileRows() {
@@ -749,10 +747,10 @@ void TWResultsWindowController::openFiles(const std::vector<TWFileSystemPathRef>
     QString message = tr("%1 could not be opened: no application answered for it.")
                           .arg(display(refused.front()));
     if (refused.size() > 1)
-        message = tr("%1 and %L2 more files could not be opened: no application answered for "
-                     "them.")
-                      .arg(display(refused.front()))
-                      .arg(refused.size() - 1);
+        message = tr("%1 and %Ln more file(s) could not be opened: no application answered "
+                     "for them.",
+                     nullptr, static_cast<int>(refused.size() - 1))
+                      .arg(display(refused.front()));
     showAlert(message, QStringLiteral("openAlert"));
 }
 
@@ -770,8 +768,8 @@ void TWResultsWindowController::moveFilesToTrash() {
     }
     auto* question = new QMessageBox(
         QMessageBox::Warning, QString(),
-        tr("The selection holds every copy of %1 groups. Move them all to the Trash?")
-            .arg(plan.groupsLosingEveryCopy),
+        tr("The selection holds every copy of %n group(s). Move them all to the Trash?", nullptr,
+           plan.groupsLosingEveryCopy),
         QMessageBox::Yes | QMessageBox::Cancel, this);
     question->setObjectName(QStringLiteral("everyCopyQuestion"));
     question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
@@ -824,7 +822,8 @@ void TWResultsWindowController::trashCheckDone() {
     sheet->setObjectName(QStringLiteral("keptCopyAlert"));
     if (refusals.size() > 1)
         sheet->setInformativeText(
-            tr("%L1 more groups were refused for the same reasons.").arg(refusals.size() - 1));
+            tr("%Ln more group(s) were refused for the same reasons.", nullptr,
+               static_cast<int>(refusals.size() - 1)));
     QPushButton* moveOthers = nullptr;
     if (othersCanMove) {
         moveOthers = sheet->addButton(tr("Move the Others"), QMessageBox::AcceptRole);

@@ -572,7 +572,7 @@ private slots:
         window_->moveFilesToTrash();
         QMessageBox* question = openMessageBox(window_);
         QVERIFY(question);
-        QCOMPARE(question->text(), QStringLiteral("The selection holds every copy of 1 groups. "
+        QCOMPARE(question->text(), QStringLiteral("The selection holds every copy of 1 group. "
                                                   "Move them all to the Trash?"));
         QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()),
                  question->button(QMessageBox::Cancel));

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -89,26 +91,53 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
     return digest;
 }
 
-bool TWContentsReading::readPiece(Member& member, std::uint64_t offset, std::size_t length,
-                                  std::uint8_t* into, bool isLast) {
+namespace {
+
+// A piece of zeros: what a hole of a sparse file reads as.
+const std::uint8_t* zeroPiece() {
+    static const auto* zeros =
+        static_cast<const std::uint8_t*>(std::calloc(TWContentsReading::kPieceBytes, 1));
+    return zeros;
+}
+
+// Whether the `length` bytes at `offset` lie in a hole of a sparse file (they read as zeros
+// and need not be read). File systems that do not tell report data everywhere.
+bool isHole(int fd, std::uint64_t offset, std::size_t length) {
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO; // no data from here to the end
+    return static_cast<std::uint64_t>(data) >= offset + length;
+}
+
+} // namespace
+
+TWContentsReading::Piece TWContentsReading::readPiece(Member& member, std::uint64_t offset,
+                                                      std::size_t length, std::uint8_t* into,
+                                                      bool isLast) {
     TWFileDescriptor reopened;
     int fd = member.fd.get();
     if (!member.fd) {
         reopened = openRecordedFile(member.file);
         if (!reopened)
-            return false;
+            return Piece::unreadable;
         fd = reopened.get();
     }
-    if (!readExactly(fd, into, length, offset))
-        return false;
+    Piece piece = Piece::bytes;
+    if (isHole(fd, offset, length))
+        piece = Piece::zeros;
+    else if (!readExactly(fd, into, length, offset))
+        return Piece::unreadable;
     // After the last byte: a file written to while it was read is not the version compared.
-    return !isLast || isStillVersion(fd, member.version);
+    if (isLast && !isStillVersion(fd, member.version))
+        return Piece::unreadable;
+    return piece;
 }
 
 std::vector<std::vector<TWFileIndex>>
 TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                                 const std::function<bool()>& keepGoing,
-                                std::atomic<std::uint64_t>& bytesRead) {
+                                std::atomic<std::uint64_t>& bytesRead,
+                                std::atomic<std::uint64_t>& bytesToRead) {
     if (files.size() < 2)
         return {};
     if (!firstPiece_) {
@@ -153,33 +182,43 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
             if (!living(set))
                 continue;
             Member& first = members[set[0]];
-            if (!readPiece(first, offset, length, firstPiece_.get(), isLast)) {
+            const Piece firstPiece = readPiece(first, offset, length, firstPiece_.get(), isLast);
+            if (firstPiece == Piece::unreadable) {
                 first.alive = false;
                 work.push_back(std::move(set));
                 continue;
             }
-            bytesRead.fetch_add(length, std::memory_order_relaxed);
+            const std::uint8_t* firstBytes = firstPiece == Piece::zeros ? zeroPiece() : firstPiece_.get();
+            if (firstPiece == Piece::bytes)
+                bytesRead.fetch_add(length, std::memory_order_relaxed);
             Set same{set[0]};
             std::map<std::uint64_t, Set> others; // by a fast hash of their piece
             for (std::size_t k = 1; k < set.size(); ++k) {
                 Member& member = members[set[k]];
-                if (!readPiece(member, offset, length, otherPiece_.get(), isLast)) {
+                const Piece piece = readPiece(member, offset, length, otherPiece_.get(), isLast);
+                if (piece == Piece::unreadable) {
                     member.alive = false;
                     continue;
                 }
-                bytesRead.fetch_add(length, std::memory_order_relaxed);
-                if (std::memcmp(firstPiece_.get(), otherPiece_.get(), length) == 0)
+                const std::uint8_t* bytes = piece == Piece::zeros ? zeroPiece() : otherPiece_.get();
+                if (piece == Piece::bytes)
+                    bytesRead.fetch_add(length, std::memory_order_relaxed);
+                // Two holes are equal without a look; anything else is compared byte for byte.
+                if ((piece == Piece::zeros && firstPiece == Piece::zeros) ||
+                    std::memcmp(firstBytes, bytes, length) == 0)
                     same.push_back(set[k]);
                 else
-                    others[fastHashOf({otherPiece_.get(), length})].push_back(set[k]);
+                    others[fastHashOf({bytes, length})].push_back(set[k]);
             }
             if (same.size() >= 2)
                 next.push_back(std::move(same));
             // Files that differ from the first may still agree among themselves: each bucket
             // of two or more is compared again, from this piece, against a first of its own.
             for (auto& [hash, bucket] : others)
-                if (bucket.size() >= 2)
+                if (bucket.size() >= 2) {
+                    bytesToRead.fetch_add(bucket.size() * length, std::memory_order_relaxed);
                     work.push_back(std::move(bucket));
+                }
         }
         sets = std::move(next);
         if (sets.empty() || isLast)

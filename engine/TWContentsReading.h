@@ -60,12 +60,15 @@ public:
     // each file is compared with the same piece of the first file of its set, byte for
     // byte, and files that differ form sets of their own (bucketed by a fast digest of the
     // piece, then compared byte for byte again). Every file is read whole at most once but
-    // where a set splits, and two buffers of kPieceBytes serve any number of files. A file
+    // where a set splits, and two buffers of kPieceBytes serve any number of files. Holes of
+    // sparse files are not read: they hold zeros, and two holes are equal. A file
     // that cannot be read to its end, or changes meanwhile, drops out; sets of one are
-    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read.
+    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read, and
+    // `bytesToRead` grows by what a split makes it read again.
     std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
                                                        const std::function<bool()>& keepGoing,
-                                                       std::atomic<std::uint64_t>& bytesRead);
+                                                       std::atomic<std::uint64_t>& bytesRead,
+                                                       std::atomic<std::uint64_t>& bytesToRead);
 
     // What a recorded symbolic link leads to (TWLinkTarget), if it is still that link.
     std::optional<TWLinkTarget> linkTarget(TWFileIndex file);
@@ -79,8 +82,11 @@ public:
 
 private:
     struct Member;
-    bool readPiece(Member& member, std::uint64_t offset, std::size_t length, std::uint8_t* into,
-                   bool isLast);
+    // What reading one piece of a file gave: its bytes (in the buffer), a hole of a sparse
+    // file (zeros, nothing read), or nothing (unreadable, or changed since the walk).
+    enum class Piece { unreadable, bytes, zeros };
+    Piece readPiece(Member& member, std::uint64_t offset, std::size_t length, std::uint8_t* into,
+                    bool isLast);
 
     const TWFileTable& table_;
     TWFolderOpener folders_;

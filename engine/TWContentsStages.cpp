@@ -26,9 +26,16 @@ bool TWContentsStages::read(const std::vector<TWReadScheduler::Job>& jobs,
                             const TWReadScheduler::Read& work) {
     if (stopped_)
         return false;
-    if (!scheduler_.run(jobs, work, checkpoint_))
+    if (!scheduler_.run(jobs, work, checkpoint_)) {
         stopped_ = true;
-    return !stopped_;
+        return false;
+    }
+    // A stage too short for the scheduler's checks still ends with one, so that the progress
+    // line follows each stage; a stop asked for meanwhile keeps what this stage found and
+    // ends the pass before the next.
+    if (!checkpoint_())
+        stopped_ = true;
+    return true;
 }
 
 template <typename Value>
@@ -148,7 +155,8 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     std::vector<std::optional<TWCandidateGroups>> splits(groups.size());
     read(jobs, [&](std::uint32_t g, TWContentsReading& reading) {
         auto keepGoing = [this] { return !scheduler_.cancelled(); };
-        TWCandidateGroups identical = reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead);
+        TWCandidateGroups identical =
+            reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead, progress_.bytesToRead);
         if (scheduler_.cancelled())
             return;
         // Every file of the set is settled now: confirmed, or dropped.

@@ -196,9 +196,10 @@ std::string commandLineOptionsHelp() {
   --names=exact          identical names (without extension, case-sensitive)
   --names=similar        similar names (copy markers, digits, spaces, case and symbols ignored)
   --sizes                equal sizes
-  --contents             identical contents, byte for byte (implies equal sizes); a
-                         symbolic link's contents are its target text, a package's the
-                         relative paths and contents of everything inside it
+  --contents             identical contents, byte for byte (implies equal sizes); two
+                         symbolic links are identical when they lead to the same file
+                         (when they lead nowhere: when they read alike), packages when
+                         the relative paths and contents of everything inside agree
   --created              creation dates in the same second
   --modified             modification dates in the same second
   --type                 equal type codes

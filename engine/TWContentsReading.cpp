@@ -246,12 +246,12 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
     return result;
 }
 
-std::optional<std::string> TWContentsReading::linkText(TWFileIndex file) {
+std::optional<TWLinkTarget> TWContentsReading::linkTarget(TWFileIndex file) {
     const TWItemLocation item = folders_.locate(file);
     if (item.directoryFd < 0)
         return std::nullopt;
     const TWFileIdentity identity = table_.identity(file);
-    return TWContentsReader::readLinkText(item, &identity);
+    return TWContentsReader::readLinkTarget(item, &identity);
 }
 
 std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file) {

@@ -3,6 +3,7 @@
 #include "model/TWContentsDigest.h"
 #include "model/TWFileTable.h"
 #include "model/TWFolderOpener.h"
+#include "platform/TWContentsReader.h"
 #include "platform/TWFileDescriptor.h"
 
 #include <array>
@@ -73,8 +74,8 @@ public:
                                                        std::atomic<std::uint64_t>& bytesRead,
                                                        std::atomic<std::uint64_t>& bytesToRead);
 
-    // The target text of a recorded symbolic link, if it is still that link.
-    std::optional<std::string> linkText(TWFileIndex file);
+    // What a recorded symbolic link leads to (TWLinkTarget), if it is still that link.
+    std::optional<TWLinkTarget> linkTarget(TWFileIndex file);
     // A strong digest of a package: the relative path, kind and contents of every file and
     // link inside, in byte order of the relative paths. Nothing when anything inside cannot
     // be read or is neither a file, a link nor a folder, or the package is not the folder the

@@ -171,22 +171,22 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     return result;
 }
 
-TWCandidateGroups TWContentsStages::groupByLinkText(const TWCandidateGroups& groups) {
+TWCandidateGroups TWContentsStages::groupByLinkTarget(const TWCandidateGroups& groups) {
     std::vector<std::size_t> firstPosition;
     std::vector<TWFileIndex> files;
     for (const auto& group : groups) {
         firstPosition.push_back(files.size());
         files.insert(files.end(), group.begin(), group.end());
     }
-    std::vector<std::optional<std::string>> texts(files.size());
+    std::vector<std::optional<TWLinkTarget>> targets(files.size());
     std::vector<TWReadScheduler::Job> jobs;
     for (std::size_t position = 0; position < files.size(); ++position)
         jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
-            texts[position] = reading.linkText(files[position]);
+            targets[position] = reading.linkTarget(files[position]);
         }))
         return {};
-    TWCandidateGroups result = splitByValue(groups, texts, firstPosition);
+    TWCandidateGroups result = splitByValue(groups, targets, firstPosition);
     for (const auto& same : result)
         settle(same.size());
     return result;

@@ -27,7 +27,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -166,6 +168,7 @@ void TWResultsWindowController::windowDidLoad() {
     path->verticalHeader()->hide();
     path->horizontalHeader()->setMinimumSectionSize(kPathViewMinimumColumnWidth);
     path->horizontalHeader()->setStretchLastSection(true);
+    path->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     path->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setPathViewToShowMessage(QString());
 
@@ -406,6 +409,10 @@ bool TWResultsWindowController::eventFilter(QObject* watched, QEvent* event) {
             validateMenuItems();
         return false;
     }
+    if (type == QEvent::Wheel && watched == ui_->pathTableView->viewport()) {
+        scrollPathView(static_cast<QWheelEvent*>(event)->angleDelta());
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return false;
@@ -476,11 +483,9 @@ void TWResultsWindowController::updateSelectionStatus() {
     TWFileCommands::SelectionFigures figures = commands_->selectionFigures();
     if (figures.files == 0)
         ui_->statusField->setText(translatedStatusText(controller_->summaryStatus()));
-    else if (figures.files == 1)
-        ui_->statusField->setText(tr("1 file selected (%1)").arg(sizeText(figures.bytes)));
     else
-        ui_->statusField->setText(
-            tr("%L1 files selected (%2)").arg(figures.files).arg(sizeText(figures.bytes)));
+        ui_->statusField->setText(tr("%Ln file(s) selected (%1)", nullptr, figures.files)
+                                      .arg(sizeText(figures.bytes)));
 }
 
 void TWResultsWindowController::refreshVisibleFileRows() {
@@ -525,6 +530,19 @@ void TWResultsWindowController::resizePathViewColumns() {
                               std::max(kPathViewMinimumColumnWidth, wanted + kPathViewCellSpacing));
     }
     path->scrollTo(pathModel_->index(0, last));
+}
+
+void TWResultsWindowController::scrollPathView(QPoint angleDelta) {
+    // The path view is one row wide, so a wheel turned either way moves along the path: a
+    // component a notch, toward "/" when turned up (or tilted left). Without this, a deep
+    // path's first components could not be reached: the view has no scroll bars.
+    int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
+                                                                     : angleDelta.y();
+    pathWheelDelta_ += delta;
+    int steps = pathWheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+    pathWheelDelta_ %= QWheelEvent::DefaultDeltasPerStep;
+    QScrollBar* bar = ui_->pathTableView->horizontalScrollBar();
+    bar->setValue(bar->value() - steps);
 }
 
 void TWResultsWindowController::pathTableAction(const QPoint& position) {
@@ -729,10 +747,10 @@ void TWResultsWindowController::openFiles(const std::vector<TWFileSystemPathRef>
     QString message = tr("%1 could not be opened: no application answered for it.")
                           .arg(display(refused.front()));
     if (refused.size() > 1)
-        message = tr("%1 and %L2 more files could not be opened: no application answered for "
-                     "them.")
-                      .arg(display(refused.front()))
-                      .arg(refused.size() - 1);
+        message = tr("%1 and %Ln more file(s) could not be opened: no application answered "
+                     "for them.",
+                     nullptr, static_cast<int>(refused.size() - 1))
+                      .arg(display(refused.front()));
     showAlert(message, QStringLiteral("openAlert"));
 }
 
@@ -750,8 +768,8 @@ void TWResultsWindowController::moveFilesToTrash() {
     }
     auto* question = new QMessageBox(
         QMessageBox::Warning, QString(),
-        tr("The selection holds every copy of %1 groups. Move them all to the Trash?")
-            .arg(plan.groupsLosingEveryCopy),
+        tr("The selection holds every copy of %n group(s). Move them all to the Trash?", nullptr,
+           plan.groupsLosingEveryCopy),
         QMessageBox::Yes | QMessageBox::Cancel, this);
     question->setObjectName(QStringLiteral("everyCopyQuestion"));
     question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
@@ -804,7 +822,8 @@ void TWResultsWindowController::trashCheckDone() {
     sheet->setObjectName(QStringLiteral("keptCopyAlert"));
     if (refusals.size() > 1)
         sheet->setInformativeText(
-            tr("%L1 more groups were refused for the same reasons.").arg(refusals.size() - 1));
+            tr("%Ln more group(s) were refused for the same reasons.", nullptr,
+               static_cast<int>(refusals.size() - 1)));
     QPushButton* moveOthers = nullptr;
     if (othersCanMove) {
         moveOthers = sheet->addButton(tr("Move the Others"), QMessageBox::AcceptRole);

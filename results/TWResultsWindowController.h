@@ -147,6 +147,7 @@ private:
     void showFileContextMenu(const QPoint& position);
     void pathTableAction(const QPoint& position);
     void pathTableDoubleAction(const QPoint& position);
+    void scrollPathView(QPoint angleDelta);
     void revealFromFilesTable();
     void revealFromPathTableView();
     void openFiles(const std::vector<TWFileSystemPathRef>& files);
@@ -180,5 +181,6 @@ private:
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
+    int pathWheelDelta_ = 0; // wheel turns not yet a whole notch
     QTimer rowRefreshTimer_;
 };

@@ -254,10 +254,6 @@
         <translation>Die Datei wurde verschoben …</translation>
     </message>
     <message>
-        <source>The selection holds every copy of %1 groups. Move them all to the Trash?</source>
-        <translation>Die Auswahl enthält alle Exemplare von %1 Gruppen. Alle in den Papierkorb verschieben?</translation>
-    </message>
-    <message>
         <source>Move to Trash</source>
         <translation>In den Papierkorb verschieben</translation>
     </message>
@@ -302,14 +298,6 @@
         <translation>%1 von %2 gelesen</translation>
     </message>
     <message>
-        <source>1 file selected (%1)</source>
-        <translation>1 Datei ausgewählt (%1)</translation>
-    </message>
-    <message>
-        <source>%L1 files selected (%2)</source>
-        <translation>%L1 Dateien ausgewählt (%2)</translation>
-    </message>
-    <message>
         <source>%1 could not be shown: no file manager answered, and its folder could not be opened.</source>
         <translation>%1 konnte nicht gezeigt werden: Kein Dateimanager hat geantwortet, und sein Ordner ließ sich nicht öffnen.</translation>
     </message>
@@ -326,10 +314,6 @@
         <translation>Nichts aus %1 wurde in den Papierkorb verschoben: Keine Kopie, die bleibt, ist seit der Suche unverändert und gleich den Dateien, die verschoben werden sollten.</translation>
     </message>
     <message>
-        <source>%L1 more groups were refused for the same reasons.</source>
-        <translation>%L1 weitere Gruppen wurden aus denselben Gründen abgelehnt.</translation>
-    </message>
-    <message>
         <source>Move the Others</source>
         <translation>Die anderen verschieben</translation>
     </message>
@@ -341,9 +325,33 @@
         <source>Each opens in the application its kind opens with.</source>
         <translation>Jede öffnet sich in der Anwendung, mit der Dateien ihrer Art geöffnet werden.</translation>
     </message>
-    <message>
-        <source>%1 and %L2 more files could not be opened: no application answered for them.</source>
-        <translation>%1 und %L2 weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</translation>
+    <message numerus="yes">
+        <source>%Ln file(s) selected (%1)</source>
+        <translation>
+            <numerusform>%Ln Datei ausgewählt (%1)</numerusform>
+            <numerusform>%Ln Dateien ausgewählt (%1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %Ln more file(s) could not be opened: no application answered for them.</source>
+        <translation>
+            <numerusform>%1 und %Ln weitere Datei konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</numerusform>
+            <numerusform>%1 und %Ln weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds every copy of %n group(s). Move them all to the Trash?</source>
+        <translation>
+            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppe. Alle in den Papierkorb verschieben?</numerusform>
+            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppen. Alle in den Papierkorb verschieben?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more group(s) were refused for the same reasons.</source>
+        <translation>
+            <numerusform>%Ln weitere Gruppe wurde aus denselben Gründen abgelehnt.</numerusform>
+            <numerusform>%Ln weitere Gruppen wurden aus denselben Gründen abgelehnt.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -367,13 +375,19 @@
         <source>Cleaning up...</source>
         <translation>Aufräumen …</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Found %qu matches in %qu groups...</source>
-        <translation>%qu Treffer in %qu Gruppen gefunden …</translation>
+        <translation>
+            <numerusform>%qu Treffer in %qu Gruppe gefunden …</numerusform>
+            <numerusform>%qu Treffer in %qu Gruppen gefunden …</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Found %qu possible matches in %qu groups...</source>
-        <translation>%qu mögliche Treffer in %qu Gruppen gefunden …</translation>
+        <translation>
+            <numerusform>%qu mögliche Treffer in %qu Gruppe gefunden …</numerusform>
+            <numerusform>%qu mögliche Treffer in %qu Gruppen gefunden …</numerusform>
+        </translation>
     </message>
     <message>
         <source>Finding exact content matches...</source>
@@ -383,13 +397,19 @@
         <source>Finding exact content matches...checking file %ld of %ld</source>
         <translation>Exakt gleiche Inhalte werden gesucht … Datei %ld von %ld wird geprüft</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Found %d files in %d matching groups (%@).</source>
-        <translation>%d Dateien in %d passenden Gruppen gefunden (%@).</translation>
+        <translation>
+            <numerusform>%d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Search stopped: found %d files in %d matching groups (%@) before stopping.</source>
-        <translation>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</translation>
+        <translation>
+            <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -256,17 +256,32 @@ TEST(TWContentsStagesTest, SomethingElseSwappedInIsNeverOpened) {
     EXPECT_EQ(stages.run({a, b}), Stages::Names());
 }
 
-TEST(TWContentsStagesTest, LinksByTheirTextAndPackagesByWhatIsInside) {
+// Links are alike when they lead to the same file, whatever they read; links that lead
+// nowhere are alike when they read alike.
+TEST(TWContentsStagesTest, LinksByWhatTheyLeadToAndPackagesByWhatIsInside) {
     TWFixtureTree tree;
     Stages stages;
     tree.file("target-a", "one");
     tree.file("target-b", "two");
-    const TWFileIndex l1 = stages.recorded.add(tree.symlink("l1", "target-a"));
-    const TWFileIndex l2 = stages.recorded.add(tree.symlink("sub/l2", "target-a"));
-    const TWFileIndex l3 = stages.recorded.add(tree.symlink("l3", "target-b"));
+    tree.file("elsewhere/target-a", "one"); // the same bytes, another file
+    std::vector<TWFileIndex> links;
+    for (auto [link, target] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"l1", "target-a"},
+             {"sub/l2", "target-a"}, // leads nowhere: there is no sub/target-a
+             {"l3", "target-b"},
+             {"sub/l4", "../target-a"},
+             {"l5", tree.path("target-a")},
+             {"sub/l6", "target-a"},
+             {"l7", "l1"}, // through another link
+             {"elsewhere/l8", "target-a"},
+             {"l9", "missing"},
+             {"loop1", "loop2"},
+             {"loop2", "loop1"}})
+        links.push_back(stages.recorded.add(tree.symlink(link, target)));
     TWReadScheduler scheduler(stages.options, stages.recorded.table());
     TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress, stages.checkpoint);
-    EXPECT_EQ(stages.namesOf(contents.groupByLinkText({{l1, l2, l3}})), (Stages::Names{{"l1", "l2"}}));
+    EXPECT_EQ(stages.namesOf(contents.groupByLinkTarget({links})),
+              (Stages::Names{{"l1", "l4", "l5", "l7"}, {"l2", "l6"}}));
 
     auto package = [&](const std::string& name,
                        const std::vector<std::pair<std::string, std::string>>& files) {

@@ -1,5 +1,7 @@
 #include "TWResultsTestSupport.h"
 
+#include "setup/TWApplicationSetup.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/twinfind-test-bus", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    // As the application shows English: with its plural forms ("1 group", "2 groups").
+    TWApplicationSetup::installTranslations(QLocale(QLocale::English));
     int failures = 0;
     for (QObject* test : tests)
         failures += QTest::qExec(test, argc, argv);

@@ -12,7 +12,8 @@ class QWidget;
 
 // Runs one Qt Test object with the desktop kept away: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME
 // and XDG_CACHE_HOME point at a temporary folder removed afterwards, and the session bus at
-// nothing, so no test reaches the user's files, trash or file manager.
+// nothing, so no test reaches the user's files, trash or file manager. The windows speak
+// English as the application does, with the English plural forms installed.
 int runResultsTest(QObject& test, int argc, char** argv);
 // The same for several test objects, one after another in one application.
 int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv);

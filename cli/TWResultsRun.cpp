@@ -34,6 +34,10 @@ TWKeepChoice choiceKeeping(const TWDuplicateGroup& group, TWFileSystemPath* kept
     return choice;
 }
 
+std::string countText(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 void writeText(std::FILE* err, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), err);
 }
@@ -144,11 +148,12 @@ int loadResultsForCommandLine(const std::string& file, const TWCommandLineOption
     }
 
     if (loaded.filesGone + loaded.filesChanged > 0) {
-        writeText(err, "twinfind: since the results were saved, " +
-                           std::to_string(loaded.filesChanged) + " of their files changed and " +
-                           std::to_string(loaded.filesGone) + " are gone; they were left out, " +
-                           "and with them " + std::to_string(loaded.groupsLeftOut) +
-                           " groups left with fewer than two files\n");
+        writeText(err, "twinfind: left out as changed or gone since the results were saved: " +
+                           countText(loaded.filesChanged, "changed file", "changed files") +
+                           ", " + countText(loaded.filesGone, "missing file", "missing files") +
+                           ", and " +
+                           countText(loaded.groupsLeftOut, "group", "groups") +
+                           " left with fewer than two files\n");
     }
     std::uint64_t files = 0, bytes = 0;
     for (const TWDuplicateGroupRef& group : results.groups) {

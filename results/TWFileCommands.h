@@ -2,6 +2,8 @@
 
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
+#include "model/TWFolderList.h"
+#include "model/TWKeepRules.h"
 
 #include <QItemSelection>
 #include <cstdint>
@@ -30,6 +32,8 @@ public:
         std::vector<TWDuplicateGroupRef> groups; // holds the groups while a question is open
         // Groups of which no copy would be left outside the Trash.
         int groupsLosingEveryCopy = 0;
+        // Selected files in reference folders: the command refuses to move any file then.
+        int referenceFiles = 0;
     };
     struct TrashResult {
         enum class Status { moved, failed, changed };
@@ -52,11 +56,18 @@ public:
     void selectRows(const std::vector<int>& ascendingRows);
     // Makes the selection exactly the rows of these nodes (the same node objects).
     void selectArray(const std::vector<const TWFileSystemPath*>& nodes);
+    // The select commands never select a file in a reference folder: a row they would select
+    // is left out when it holds one.
     void invertSelection();
     // Selects one file in every group of the aggregate: newest and oldest by the modification
     // date the search saw (no file is asked again), largest and smallest by size; ties go to
     // the group's first such member.
     void selectOnePerGroup(Choice choice);
+    // Select by Rule: in every group of the aggregate, keeps the file the rules choose
+    // (TWKeepRules::choose, `startFolders` in the order given) and selects every other file
+    // that is not in a reference folder. Returns the kept file of each group, in group order.
+    std::vector<const TWFileSystemPath*> selectAllButKept(const TWKeepRules& rules,
+                                                          const TWFolderList& startFolders);
 
     // Puts the path of the row selected last on the clipboard; false when there is none.
     bool copySelectedPath() const;
@@ -72,6 +83,8 @@ public:
 
 private:
     QItemSelectionModel& selection() const;
+    // What a select command selects: the rows, less those of reference files.
+    void selectRowsOfCommand(const std::vector<int>& ascendingRows);
 
     QTableView& filesTable_;
     TWFilesTableModel& model_;

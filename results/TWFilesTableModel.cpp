@@ -3,8 +3,10 @@
 #include "platform/TWDisplayText.h"
 #include "platform/TWTrash.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWReferenceMark.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QLocale>
 
 namespace {
@@ -144,11 +146,24 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return rowFor(*node).texts[static_cast<std::size_t>(column)];
     case Qt::ToolTipRole:
+        if (node->isReference())
+            return column == displayNameColumn
+                       ? display(node->absolutePath()) + QLatin1Char('\n') + TWReferenceMark::toolTip()
+                       : TWReferenceMark::toolTip();
         return column == displayNameColumn ? display(node->absolutePath()) : QVariant();
     case Qt::DecorationRole:
+        if (column == parentPathComponentColumn && node->isReference())
+            return TWReferenceMark::icon();
         if (column != displayNameColumn)
             return QVariant();
         return kinds_.iconForMimeType(rowFor(*node).mimeTypeName);
+    case Qt::FontRole: {
+        if (!node->isReference())
+            return QVariant();
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
     case Qt::ForegroundRole: {
         const Row& row = rowFor(*node);
         if (!row.exists)

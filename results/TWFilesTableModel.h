@@ -17,7 +17,8 @@ class TWTrash;
 // The files table over the window's TWGroupOfGroups: row r is the aggregate's flat index r,
 // and the nine columns show the node operations named by allTableColumnIdentifiers(). The
 // name column carries the file's icon; a file gone from the disk is drawn red in every
-// column, one in the Trash gray.
+// column, one in the Trash gray; a file in a reference folder in italics, with a lock in the
+// Folder column (TWReferenceMark).
 //
 // What a row shows is read from the file system the first time the row is asked for and
 // kept, so a drawn row costs its few system calls once, not once per cell and repaint;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TWParamValue.h"
+#include "engine/TWSavedResults.h"
 #include "engine/TWSearchHost.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
@@ -8,8 +9,10 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -37,9 +40,16 @@ class TWResultsWindow;
 //
 // Menu items carry a tag (property "tag") read by validateMenuItem(): 0 always enabled, 101
 // needs a selected row of the files table or a selected column of the path view as the table
-// last clicked, 102 a selected row of the files table as the table last clicked, 1 to 8 are
-// the column items (checked while the column shows). Items are validated before a menu opens
-// and before a shortcut acts. Main thread only.
+// last clicked, 102 a selected row of the files table as the table last clicked, 103 files
+// listed in the files table, 104 a search that is not running, 1 to 8 are the column items
+// (checked while the column shows). Items are validated before a menu opens and before a
+// shortcut acts. Main thread only.
+//
+// Reference files (TWFileSystemPath::isReference) carry a mark in the files table; the select
+// commands never select them, and Move to Trash refuses a selection that holds one. Edit ›
+// Select by Rule… keeps one file of each listed group by the keep rules and selects the rest;
+// File › Save Results… writes the results with those kept marks (TWSavedResults), and
+// File › Open Results… asks for a file and hands it on through openResultsRequested().
 class TWResultsWindowController final : public QMainWindow, public TWSearchWindow {
     Q_OBJECT
 public:
@@ -49,6 +59,10 @@ public:
 
     TWResultsWindowController(const std::vector<std::string>& startPaths,
                               const TWSearchParams& searchParams, TWTrash& trash,
+                              TWMainThread& mainThread, QWidget* parent = nullptr);
+    // A window on saved results, read from `file` and checked again (loadSavedResults): its
+    // search is made of the saved start folders and parameters, so Search Again runs it anew.
+    TWResultsWindowController(TWLoadedResults loaded, const std::string& file, TWTrash& trash,
                               TWMainThread& mainThread, QWidget* parent = nullptr);
     ~TWResultsWindowController() override;
 
@@ -81,6 +95,15 @@ public:
     // Puts another reveal service in place (tests); the window does not take ownership.
     void setRevealService(TWRevealService* service) { reveal_ = service; }
 
+    // Asks for the file to save to (`forSaving`) or to open; an empty text when cancelled.
+    using FileChooser = std::function<QString(QWidget* parent, bool forSaving)>;
+    void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // The file Select by Rule kept in each group it was last used on, and the kept marks of
+    // saved results; what Save Results writes as kept.
+    const std::unordered_set<const TWFileSystemPath*>& keptFiles() const { return keptFiles_; }
+    // The settings key of the last rules used, in the command line's text form.
+    static constexpr const char* kKeepRulesKey = "KeepRules";
+
     bool validateMenuItem(QAction* item);
     void validateMenuItems();
 
@@ -93,6 +116,11 @@ public slots:
     void selectOldest();
     void selectLargest();
     void selectSmallest();
+    // Opens the Select by Rule dialog (window-modal); when it is accepted, applies its rules.
+    void selectByRule();
+    void selectByRules(const TWKeepRules& rules);
+    void saveResults();
+    void openResults();
     void viewColumnAction(QAction* item);
     void increaseSize();
     void decreaseSize();
@@ -106,6 +134,8 @@ signals:
     void searchEnded();
     // After the trash command has ended: files moved, stopped with an alert, or cancelled.
     void trashCommandFinished();
+    // File › Open Results… chose a file (its path as the file system's bytes, decoded).
+    void openResultsRequested(const QString& file);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +155,7 @@ private:
     void resizePathViewColumns();
     void applyIconSize();
     void carryOutTrashPlan(const TWFileCommands::TrashPlan& plan);
+    void addKeepAndSavedResultsCommands();
     void showAlert(const QString& message);
     void detachFromSearch();
 
@@ -142,4 +173,6 @@ private:
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     QTimer rowRefreshTimer_;
+    FileChooser fileChooser_;
+    std::unordered_set<const TWFileSystemPath*> keptFiles_;
 };

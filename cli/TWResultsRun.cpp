@@ -47,7 +47,10 @@ void writeText(std::FILE* err, const std::string& text) {
 int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, TWTrash& trash,
                   std::FILE* out, std::FILE* err, const std::function<int()>& hardLinkBetweenSteps) {
     using Action = TWCommandLineOptions::Action;
-    const bool choose = options.keepRules || options.action != Action::none || !results.kept.empty();
+    // Kept marks read from a file stand as they are unless rules or an action call for a
+    // choice in every group.
+    const bool choose = options.keepRules || options.action != Action::none;
+    const bool marks = choose || !results.kept.empty() || !results.referenceFolders.empty();
     std::vector<TWKeepChoice> choices;
     if (choose) {
         std::vector<std::string> order = results.startFolders;
@@ -82,7 +85,6 @@ int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, 
         return std::fflush(out) != 0 || std::ferror(out) ? 1 : status;
     }
 
-    const bool marks = choose || !results.referenceFolders.empty();
     printGroups(out, results.groups, options, marks ? &results.kept : nullptr);
     return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
 }

@@ -12,15 +12,17 @@
 class TWTrash;
 
 // What the command line does with groups once it has them, from a search or from a results
-// file: chooses the file to keep in each group when keep rules, an action or kept marks call
-// for it; writes --save; then carries out the action (TWActionRunner) or prints the groups.
+// file: chooses the file to keep in each group when keep rules or an action call for it;
+// writes --save; then carries out the action (TWActionRunner) or prints the groups (with
+// marks in JSON when there are reference folders, keep rules or kept marks).
 //
 // `results` holds the groups, the start folders in the order given (for first-start), the
 // reference folders, the parameters, and kept marks read from a results file. Without
 // --keep, a group's kept mark from the file is taken over when it still names a member (and
 // a reference file, if the group has one); otherwise the rules decide, --keep or
-// first-start,shortest-path. Returns the exit status: 0, or 1 when saving or writing failed
-// or an action skipped files.
+// first-start,shortest-path. Without rules or an action, kept marks from the file are left
+// as they are. Returns the exit status: 0, or 1 when saving or writing failed or an action
+// skipped files.
 int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, TWTrash& trash,
                   std::FILE* out, std::FILE* err,
                   const std::function<int()>& hardLinkBetweenSteps = {});

@@ -55,24 +55,61 @@ void appendTimestamp(std::string& json, const TWTimestamp& time) {
     json += ']';
 }
 
-void appendFile(std::string& json, const TWFileSystemPath& node, bool kept) {
-    const TWFileVersion version = node.seenStat() ? node.seenStat()->version() : TWFileVersion();
+void appendFile(std::string& json, const TWSavedFile& file) {
     json += "{\"path\": ";
-    std::string path;
-    node.appendAbsolutePath(path);
-    appendJsonStringForBytes(json, path);
+    appendJsonStringForBytes(json, file.path);
     json += ", \"size\": ";
-    appendNumber(json, version.size);
+    appendNumber(json, file.version.size);
     json += ", \"modified\": ";
-    appendTimestamp(json, version.modified);
+    appendTimestamp(json, file.version.modified);
     json += ", \"changed\": ";
-    appendTimestamp(json, version.changed);
+    appendTimestamp(json, file.version.changed);
     json += ", \"device\": ";
-    appendNumber(json, version.identity.device);
+    appendNumber(json, file.version.identity.device);
     json += ", \"inode\": ";
-    appendNumber(json, version.identity.inode);
-    json += node.isReference() ? ", \"reference\": true" : ", \"reference\": false";
-    json += kept ? ", \"kept\": true}" : ", \"kept\": false}";
+    appendNumber(json, file.version.identity.inode);
+    json += file.reference ? ", \"reference\": true" : ", \"reference\": false";
+    json += file.kept ? ", \"kept\": true}" : ", \"kept\": false}";
+}
+
+// Writes the document around its groups; `writeGroup(g, json)` appends group g's files (each
+// through appendFile) and returns how many groups there are when g is past the last.
+template <typename Group>
+bool writeDocument(std::FILE* out, const std::vector<std::string>& startFolders,
+                   const std::vector<std::string>& referenceFolders, const TWSearchParams& params,
+                   std::size_t groupCount, Group writeGroup) {
+    std::string json = "{\n  \"format\": ";
+    appendJsonStringForBytes(json, kSavedResultsFormat);
+    json += ",\n  \"version\": ";
+    appendNumber(json, kSavedResultsVersion);
+    json += ",\n  \"search\": {\n    \"startFolders\": ";
+    appendStrings(json, startFolders);
+    json += ",\n    \"referenceFolders\": ";
+    appendStrings(json, referenceFolders);
+    json += ",\n    \"parameters\": {";
+    bool first = true;
+    for (const auto& [key, value] : params) {
+        json += first ? "" : ", ";
+        first = false;
+        appendJsonStringForBytes(json, key);
+        json += ": ";
+        appendParamValue(json, value);
+    }
+    json += "}\n  },\n  \"groups\": [";
+    for (std::size_t g = 0; g < groupCount; ++g) {
+        json += g == 0 ? "\n    [" : ",\n    [";
+        writeGroup(g, json);
+        json += "\n    ]";
+        // Written a group at a time, so that a million files never make one huge text.
+        if (json.size() >= (1u << 20)) {
+            if (std::fwrite(json.data(), 1, json.size(), out) != json.size())
+                return false;
+            json.clear();
+        }
+    }
+    json += groupCount == 0 ? "]\n}\n" : "\n  ]\n}\n";
+    return std::fwrite(json.data(), 1, json.size(), out) == json.size() && std::fflush(out) == 0 &&
+           !std::ferror(out);
 }
 
 // ---- Reading ----
@@ -262,42 +299,33 @@ TWSavedResults savedResultsOf(const TWSearchController& search) {
 }
 
 bool writeSavedResults(std::FILE* out, const TWSavedResults& results) {
-    std::string json = "{\n  \"format\": ";
-    appendJsonStringForBytes(json, kSavedResultsFormat);
-    json += ",\n  \"version\": ";
-    appendNumber(json, kSavedResultsVersion);
-    json += ",\n  \"search\": {\n    \"startFolders\": ";
-    appendStrings(json, results.startFolders);
-    json += ",\n    \"referenceFolders\": ";
-    appendStrings(json, results.referenceFolders);
-    json += ",\n    \"parameters\": {";
-    bool first = true;
-    for (const auto& [key, value] : results.params) {
-        json += first ? "" : ", ";
-        first = false;
-        appendJsonStringForBytes(json, key);
-        json += ": ";
-        appendParamValue(json, value);
-    }
-    json += "}\n  },\n  \"groups\": [";
-    for (std::size_t g = 0; g < results.groups.size(); ++g) {
-        json += g == 0 ? "\n    [" : ",\n    [";
-        const auto& nodes = results.groups[g]->fsNodes();
-        for (std::size_t n = 0; n < nodes.size(); ++n) {
-            json += n == 0 ? "\n      " : ",\n      ";
-            appendFile(json, *nodes[n], results.kept.contains(nodes[n].get()));
-        }
-        json += "\n    ]";
-        // Written a group at a time, so that a million files never make one huge text.
-        if (json.size() >= (1u << 20)) {
-            if (std::fwrite(json.data(), 1, json.size(), out) != json.size())
-                return false;
-            json.clear();
-        }
-    }
-    json += results.groups.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return std::fwrite(json.data(), 1, json.size(), out) == json.size() && std::fflush(out) == 0 &&
-           !std::ferror(out);
+    TWSavedFile file;
+    return writeDocument(
+        out, results.startFolders, results.referenceFolders, results.params,
+        results.groups.size(), [&](std::size_t g, std::string& json) {
+            const auto& nodes = results.groups[g]->fsNodes();
+            for (std::size_t n = 0; n < nodes.size(); ++n) {
+                json += n == 0 ? "\n      " : ",\n      ";
+                const TWFileSystemPath& node = *nodes[n];
+                file.path.clear();
+                node.appendAbsolutePath(file.path);
+                file.version = node.seenStat() ? node.seenStat()->version() : TWFileVersion();
+                file.reference = node.isReference();
+                file.kept = results.kept.contains(&node);
+                appendFile(json, file);
+            }
+        });
+}
+
+bool writeSavedDocument(std::FILE* out, const TWSavedDocument& document) {
+    return writeDocument(out, document.startFolders, document.referenceFolders, document.params,
+                         document.groups.size(), [&](std::size_t g, std::string& json) {
+                             const auto& files = document.groups[g];
+                             for (std::size_t n = 0; n < files.size(); ++n) {
+                                 json += n == 0 ? "\n      " : ",\n      ";
+                                 appendFile(json, files[n]);
+                             }
+                         });
 }
 
 int saveResultsToFile(const std::string& path, const TWSavedResults& results) {

@@ -58,6 +58,9 @@ TWSavedResults savedResultsOf(const TWSearchController& search);
 
 // Writes the document to `out`; false when writing failed.
 bool writeSavedResults(std::FILE* out, const TWSavedResults& results);
+struct TWSavedDocument;
+// The same for a document as read (parseSavedResults), files and all.
+bool writeSavedDocument(std::FILE* out, const TWSavedDocument& document);
 // Writes the document to the file at `path`: into a new file beside it that is then renamed
 // over it, so that a file already there is replaced whole or not at all, and the new one is
 // on the disk (fsync) before it takes the name. A path that names something other than a

@@ -2,6 +2,7 @@
 // what each does, what each refuses, and that a failure or a crash half-way never costs the
 // original file.
 #include "platform/TWBlockSharing.h"
+#include "platform/TWFileDescriptor.h"
 #include "platform/TWHardLinkReplacement.h"
 
 #include "support/TWFixtureTree.h"
@@ -9,12 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -284,6 +290,68 @@ TEST(BlockSharingTest, AFileSystemWithoutSharingChangesNothing) {
     EXPECT_EQ(outcome.bytesShared, 0u);
     EXPECT_EQ(versionOf(file), before);
     EXPECT_EQ(readFile(file), contents);
+}
+
+// The extents of a file that the file system reports as shared with another file.
+std::uint64_t sharedBytes(const std::string& path) {
+    TWFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    alignas(fiemap) unsigned char storage[sizeof(fiemap) + 64 * sizeof(fiemap_extent)] = {};
+    auto* map = reinterpret_cast<fiemap*>(storage);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_flags = FIEMAP_FLAG_SYNC;
+    map->fm_extent_count = 64;
+    if (!fd || ::ioctl(fd.get(), FS_IOC_FIEMAP, map) != 0)
+        return 0;
+    std::uint64_t shared = 0;
+    for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
+        if (map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED)
+            shared += map->fm_extents[i].fe_length;
+    return shared;
+}
+
+// On a file system that shares blocks (XFS in a loop image, when mkfs.xfs is installed and
+// this process may mount): a copy larger than one request comes to share every block, and a
+// file that differs near its end is refused by the kernel and reads as before.
+TEST(BlockSharingTest, CopiesShareTheKeptFilesBlocksOnXfs) {
+    TWFixtureTree tree;
+    const std::string image = tree.path("xfs.img");
+    const std::string folder = tree.folder("xfs");
+    const std::string make = "truncate -s 320M '" + image + "' && mkfs.xfs -q '" + image +
+                             "' 2>/dev/null && mount -o loop '" + image + "' '" + folder +
+                             "' 2>/dev/null";
+    if (::geteuid() != 0 || ::access("/usr/sbin/mkfs.xfs", X_OK) != 0 ||
+        std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no XFS image could be made and mounted (needs root and xfsprogs)";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+
+    // Written twice rather than copied: cp would share the blocks itself.
+    std::string contents(40 * 1024 * 1024 + 123, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::string different = contents;
+    different[different.size() - 5] ^= 1;
+    const std::string kept = tree.file("xfs/kept", contents);
+    const std::string copy = tree.file("xfs/copy", contents);
+    const std::string other = tree.file("xfs/other", different);
+    ASSERT_EQ(sharedBytes(copy), 0u);
+
+    const TWFileVersion copyBefore = versionOf(copy);
+    const TWBlockSharingOutcome outcome = shareBlocks(
+        TWItemLocation::forPath(kept), versionOf(kept), TWItemLocation::forPath(copy), copyBefore);
+    ASSERT_EQ(outcome.status, TWBlockSharingOutcome::Status::shared) << outcome.error;
+    EXPECT_EQ(outcome.bytesShared, contents.size());
+    EXPECT_GE(sharedBytes(copy), contents.size() - 4096);
+    EXPECT_EQ(readFile(copy), contents);
+    EXPECT_EQ(versionOf(copy).identity, copyBefore.identity);
+    EXPECT_EQ(versionOf(copy).modified, copyBefore.modified);
+
+    const TWBlockSharingOutcome refused = shareBlocks(
+        TWItemLocation::forPath(kept), versionOf(kept), TWItemLocation::forPath(other), versionOf(other));
+    EXPECT_EQ(refused.status, TWBlockSharingOutcome::Status::different);
+    EXPECT_EQ(readFile(other), different);
 }
 
 TEST(BlockSharingTest, FilesNotAsExpectedAreNotOpened) {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "engine/TWSavedResults.h"
 #include "setup/TWSearchLauncher.h"
+
+#include <QCoreApplication>
+#include <QString>
 
 #include <memory>
 #include <vector>
 
+class QWidget;
+class TWResultsWindowController;
 class TWSearchController;
 class TWTrash;
 class TWMainThread;
@@ -12,11 +18,19 @@ class TWMainThread;
 // Starts each search the setup views ask for in a results window of its own, and keeps track
 // of the searches so that quitting can let running ones end before the process does.
 class TWResultsLauncher final : public TWSearchLauncher {
+    Q_DECLARE_TR_FUNCTIONS(TWResultsLauncher)
 public:
     TWResultsLauncher(TWTrash& trash, TWMainThread& mainThread);
 
     void launchSearch(const std::vector<std::string>& startPaths,
                       const TWSearchParams& params) override;
+    // Reads and checks the file; on success a results window shows what is left of it, else
+    // a message box, over the active window, says why not.
+    void openSavedResults(const std::string& file) override;
+    // A results window on results already read from `file`.
+    TWResultsWindowController* showSavedResults(TWLoadedResults loaded, const std::string& file);
+    // Why a results file cannot be opened, for a message box.
+    static QString problemText(const std::string& file, const TWSavedResultsProblem& problem);
 
     // Tells every search still running to stop and lets their ends run, for at most
     // `milliseconds`.
@@ -26,6 +40,9 @@ public:
     std::vector<std::shared_ptr<TWSearchController>> liveSearches() const;
 
 private:
+    // Shows the window, tracks its search and lets its File › Open Results… come here.
+    void present(TWResultsWindowController* window);
+
     TWTrash& trash_;
     TWMainThread& mainThread_;
     std::vector<std::weak_ptr<TWSearchController>> searches_;

@@ -1,8 +1,11 @@
 #include "cli/TWCommandLine.h"
 #include "cli/TWConsoleHost.h"
 #include "cli/TWResultPrinter.h"
+#include "cli/TWResultsRun.h"
+#include "engine/TWSavedResults.h"
 #include "engine/TWSearchController.h"
 #include "platform/TWHomeFolder.h"
+#include "platform/TWTrash.h"
 
 #include <unistd.h>
 
@@ -41,6 +44,15 @@ int main(int argc, char** argv) {
         std::puts("twinfind " TWINFIND_VERSION);
         return 0;
     }
+    // A large output goes out in large writes rather than one per few kilobytes.
+    static char outputBuffer[1 << 20];
+    if (!options.loadFile.empty()) {
+        TWSavedResults results;
+        if (int status = loadResultsForCommandLine(options.loadFile, options, stderr, results))
+            return status;
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+        std::_Exit(finishResults(results, options, TWFreedesktopTrash::standard(), stdout, stderr));
+    }
     if (options.startPaths.empty()) {
         std::string home = homeFolder();
         if (home.empty()) {
@@ -65,11 +77,16 @@ int main(int argc, char** argv) {
     controller->startSearch();
     mainThread.runUntil([&] { return window.hasEnded(); });
 
-    // A million paths go out in large writes rather than one per few kilobytes.
-    static char outputBuffer[1 << 20];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    printGroups(stdout, controller->allGroups(), options);
-    int status = std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
+    int status = 0;
+    if (options.keepRules || options.action != TWCommandLineOptions::Action::none ||
+        !options.saveFile.empty() || !options.referencePaths.empty()) {
+        TWSavedResults results = savedResultsOf(*controller);
+        status = finishResults(results, options, TWFreedesktopTrash::standard(), stdout, stderr);
+    } else {
+        printGroups(stdout, controller->allGroups(), options);
+        status = std::fflush(stdout) != 0 || std::ferror(stdout) ? 1 : 0;
+    }
     // Everything is written; letting go of every node one by one would only cost time.
     std::_Exit(status);
 }

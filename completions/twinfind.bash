@@ -5,8 +5,9 @@ _twinfind() {
     local options='--names= --sizes --contents --created --modified --type --creator
         --extension --resource-forks --skip-invisible --packages-as-files --skip-links
         --min-size= --max-size= --include-ext= --exclude-ext= --include-type= --exclude-type=
-        --include-creator= --exclude-creator= --readers= --read-order= --summary --json
-        -0 --null -h --help --version'
+        --include-creator= --exclude-creator= --readers= --read-order= --reference= --keep=
+        --trash --link= --dry-run --save= --load= --summary --json -0 --null -h --help
+        --version'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local IFS=$'\n'
@@ -34,14 +35,32 @@ _twinfind() {
             option=${cur%%=*} value=${cur#*=} whole=1
         fi
         if [[ -n $option ]]; then
-            local values=
+            local values= head=
             case $option in
             --names) values=$'exact\nsimilar' ;;
             --read-order) values=$'folder\ninode\nphysical\nlisting' ;;
+            --link) values=$'hard\nreflink' ;;
+            --keep)
+                # A list: the rule after the last comma is completed, the ones before stay.
+                values=$'newest\noldest\nlargest\nsmallest\nshortest-path\nlongest-path\nfirst-start\npath='
+                [[ $value == *,* ]] && head=${value%,*}, value=${value##*,}
+                compopt -o nospace
+                ;;
+            --reference | --save | --load)
+                compopt -o filenames
+                if [[ $option == --reference ]]; then
+                    COMPREPLY=($(compgen -d -- "$value"))
+                else
+                    COMPREPLY=($(compgen -f -- "$value"))
+                fi
+                [[ -n $whole ]] && COMPREPLY=("${COMPREPLY[@]/#/$option=}")
+                return 0
+                ;;
             esac
             # Sizes, lists and numbers are the user's to type.
             [[ -n $values ]] || return 0
             COMPREPLY=($(compgen -W "$values" -- "$value"))
+            [[ -n $head ]] && COMPREPLY=("${COMPREPLY[@]/#/$head}")
             [[ -n $whole ]] && COMPREPLY=("${COMPREPLY[@]/#/$option=}")
             return 0
         fi

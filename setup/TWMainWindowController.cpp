@@ -1,6 +1,8 @@
 #include "setup/TWMainWindowController.h"
 
 #include "setup/TWAdvancedViewController.h"
+#include "setup/TWReferenceFoldersRow.h"
+#include "setup/TWSearchLauncher.h"
 #include "setup/TWStandardViewController.h"
 
 #include <QAction>
@@ -8,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
@@ -57,6 +60,15 @@ void TWMainWindowController::setUpWindow() {
     mainWindow_->installEventFilter(this);
 
     QMenu* fileMenu = mainWindow_->menuBar()->addMenu(tr("&File"));
+    QAction* openResults = fileMenu->addAction(tr("&Open Results…"));
+    openResults->setObjectName(QStringLiteral("openResultsMenuItem"));
+    openResults->setShortcut(QKeySequence::Open);
+    connect(openResults, &QAction::triggered, this, &TWMainWindowController::openResults);
+    resultsFileChooser_ = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, tr("Open Results"), QString(),
+                                            tr("Twinfind results (*.json);;All files (*)"));
+    };
+    fileMenu->addSeparator();
     QAction* quit = fileMenu->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, mainWindow_.get(), &QWidget::close);
@@ -152,6 +164,16 @@ void TWMainWindowController::resizeWindowAndInsertView(QWidget* view, QSize view
 void TWMainWindowController::setStartPaths(const std::vector<std::string>& paths) {
     standardViewController()->setChosenFolders(paths);
     advancedViewController()->setChosenFolders(paths);
+}
+
+void TWMainWindowController::setReferenceFolders(const std::vector<std::string>& paths) {
+    advancedViewController()->referenceFoldersRow()->setFolders(paths);
+}
+
+void TWMainWindowController::openResults() {
+    const QString file = resultsFileChooser_ ? resultsFileChooser_(mainWindow_.get()) : QString();
+    if (!file.isEmpty())
+        launcher_.openSavedResults(QFile::encodeName(file).toStdString());
 }
 
 bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {

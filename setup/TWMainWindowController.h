@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ public:
     // Folders dropped on the window or named on the command line: the start paths of both
     // views (raw bytes).
     void setStartPaths(const std::vector<std::string>& paths);
+    // Reference folders named on the command line: the advanced view's (raw bytes).
+    void setReferenceFolders(const std::vector<std::string>& paths);
+    // File › Open Results…: asks for a file (through the chooser, which tests replace) and
+    // hands it to the launcher.
+    void openResults();
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    void setResultsFileChooser(FileChooser chooser) { resultsFileChooser_ = std::move(chooser); }
 
     static constexpr const char* kDefaultViewKey = "DefaultView";
 
@@ -68,4 +76,5 @@ private:
     std::unique_ptr<TWAdvancedViewController> advancedViewController_;
     // Fills the window while it is being resized; owned while out of the window.
     std::unique_ptr<QWidget> blankView_;
+    FileChooser resultsFileChooser_;
 };

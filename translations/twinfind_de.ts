@@ -71,6 +71,69 @@
     </message>
 </context>
 <context>
+    <name>TWKeepRuleDialog</name>
+    <message>
+        <source>Newest (latest modification date)</source>
+        <translation>Neueste (spätestes Änderungsdatum)</translation>
+    </message>
+    <message>
+        <source>Oldest (earliest modification date)</source>
+        <translation>Älteste (frühestes Änderungsdatum)</translation>
+    </message>
+    <message>
+        <source>Largest</source>
+        <translation>Größte</translation>
+    </message>
+    <message>
+        <source>Smallest</source>
+        <translation>Kleinste</translation>
+    </message>
+    <message>
+        <source>Shortest path</source>
+        <translation>Kürzester Pfad</translation>
+    </message>
+    <message>
+        <source>Longest path</source>
+        <translation>Längster Pfad</translation>
+    </message>
+    <message>
+        <source>In the first folder searched</source>
+        <translation>Im zuerst durchsuchten Ordner</translation>
+    </message>
+    <message>
+        <source>Path matches the pattern below</source>
+        <translation>Pfad passt zum Muster unten</translation>
+    </message>
+    <message>
+        <source>Select by Rule</source>
+        <translation>Nach Regel auswählen</translation>
+    </message>
+    <message>
+        <source>In each selected group, one file is kept: the one the checked rules prefer, asked from the top (a rule lower down only breaks a tie). Every other file is selected. Files in reference folders are always kept and never selected.</source>
+        <translation>In jeder ausgewählten Gruppe wird eine Datei behalten: die, die die angekreuzten Regeln vorziehen, von oben nach unten befragt (eine Regel weiter unten entscheidet nur bei Gleichstand). Alle anderen Dateien werden ausgewählt. Dateien in Referenzordnern werden immer behalten und nie ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>&amp;Pattern:</source>
+        <translation>&amp;Muster:</translation>
+    </message>
+    <message>
+        <source>A shell pattern matched against the whole path: * and ? also match a slash, [abc] matches one of the letters.</source>
+        <translation>Ein Shell-Muster, das mit dem ganzen Pfad verglichen wird: * und ? passen auch auf einen Schrägstrich, [abc] passt auf einen der Buchstaben.</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+</context>
+<context>
     <name>TWMainWindowController</name>
     <message>
         <source>&amp;File</source>
@@ -88,12 +151,81 @@
         <source>Toggle advanced/standard mode</source>
         <translation>Zwischen erweiterter und Standardansicht wechseln</translation>
     </message>
+    <message>
+        <source>&amp;Open Results…</source>
+        <translation>Ergebnisse &amp;öffnen…</translation>
+    </message>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>Twinfind results (*.json);;All files (*)</source>
+        <translation>Twinfind-Ergebnisse (*.json);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>TWPathViewModel</name>
     <message>
         <source>Trash</source>
         <translation>Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>TWReferenceFoldersRow</name>
+    <message>
+        <source>Reference folders:</source>
+        <translation>Referenzordner:</translation>
+    </message>
+    <message>
+        <source>Files in these folders are searched and shown like any other, but they are always kept: never selected by a command and never moved to the Trash.</source>
+        <translation>Dateien in diesen Ordnern werden durchsucht und angezeigt wie alle anderen, aber immer behalten: nie von einem Befehl ausgewählt und nie in den Papierkorb verschoben.</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Choose Reference Folders</source>
+        <translation>Referenzordner auswählen</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+</context>
+<context>
+    <name>TWReferenceMark</name>
+    <message>
+        <source>In a reference folder: kept, never selected by a command and never moved to the Trash.</source>
+        <translation>In einem Referenzordner: wird behalten, nie von einem Befehl ausgewählt und nie in den Papierkorb verschoben.</translation>
+    </message>
+</context>
+<context>
+    <name>TWResultsLauncher</name>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read: %2</source>
+        <translation>Die Datei %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no Twinfind results.</source>
+        <translation>Die Datei %1 enthält keine Twinfind-Ergebnisse.</translation>
+    </message>
+    <message>
+        <source>The file %1 was saved by a newer version of Twinfind, which this one cannot read.</source>
+        <translation>Die Datei %1 wurde von einer neueren Version von Twinfind gespeichert, die diese nicht lesen kann.</translation>
+    </message>
+    <message>
+        <source>The file %1 is damaged (line %2, column %3).</source>
+        <translation>Die Datei %1 ist beschädigt (Zeile %2, Spalte %3).</translation>
     </message>
 </context>
 <context>
@@ -352,6 +484,52 @@
             <numerusform>%Ln weitere Gruppe wurde aus denselben Gründen abgelehnt.</numerusform>
             <numerusform>%Ln weitere Gruppen wurden aus denselben Gründen abgelehnt.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>%1 (saved results)</source>
+        <translation>%1 (gespeicherte Ergebnisse)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) that changed or went since the results were saved were left out.</source>
+        <translation>
+            <numerusform>%n Datei, die sich seit dem Speichern der Ergebnisse geändert hat oder verschwunden ist, wurde weggelassen.</numerusform>
+            <numerusform>%n Dateien, die sich seit dem Speichern der Ergebnisse geändert haben oder verschwunden sind, wurden weggelassen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved to the Trash.</source>
+        <translation>
+            <numerusform>Die Auswahl enthält %n Datei in einem Referenzordner. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
+            <numerusform>Die Auswahl enthält %n Dateien in Referenzordnern. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Open Results…</source>
+        <translation>Ergebnisse &amp;öffnen…</translation>
+    </message>
+    <message>
+        <source>&amp;Save Results…</source>
+        <translation>Ergebnisse s&amp;peichern…</translation>
+    </message>
+    <message>
+        <source>Select by R&amp;ule…</source>
+        <translation>Nach &amp;Regel auswählen…</translation>
+    </message>
+    <message>
+        <source>Twinfind results (*.json);;All files (*)</source>
+        <translation>Twinfind-Ergebnisse (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Save Results</source>
+        <translation>Ergebnisse speichern</translation>
+    </message>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the results to %1: %2</source>
+        <translation>Die Ergebnisse konnten nicht in %1 gespeichert werden: %2</translation>
     </message>
 </context>
 <context>

@@ -31,6 +31,20 @@
             <numerusform>%Ln more groups were refused for the same reasons.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) that changed or went since the results were saved were left out.</source>
+        <translation>
+            <numerusform>%n file that changed or went since the results were saved was left out.</numerusform>
+            <numerusform>%n files that changed or went since the results were saved were left out.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved to the Trash.</source>
+        <translation>
+            <numerusform>The selection holds %n file in a reference folder. Files in reference folders are never moved to the Trash.</numerusform>
+            <numerusform>The selection holds %n files in reference folders. Files in reference folders are never moved to the Trash.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TWStatusText</name>

@@ -50,5 +50,7 @@ public:
                       const TWSearchParams& params) override {
         launches.push_back({startPaths, params});
     }
+    void openSavedResults(const std::string& file) override { openedResults.push_back(file); }
     std::vector<Launch> launches;
+    std::vector<std::string> openedResults;
 };

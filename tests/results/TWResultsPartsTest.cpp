@@ -17,6 +17,7 @@
 #include "results/TWThumbnailLoader.h"
 #include "results/TWThumbnailSource.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWStatusFormatTranslator.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -47,18 +48,6 @@ TWDuplicateGroupRef groupOfFiles(const std::vector<std::string>& paths) {
         group->addNode(TWFileSystemPath::initWithAbsolutePath(paths[i]));
     return group;
 }
-
-// Translates only the status formats it is given.
-class TableTranslator final : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (QLatin1String(context) == QLatin1String("TWStatusText") &&
-            QLatin1String(source) == QLatin1String("Found %d files in %d matching groups (%@)."))
-            return QStringLiteral("%d Dateien in %d Gruppen gefunden (%@).");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 std::string writeImage(TWFixtureTree& tree, const char* relative, QSize size, QColor colour) {
     std::string path = tree.file(relative); // with its folders, then overwritten
@@ -663,7 +652,7 @@ private slots:
                              {std::int64_t(14), std::int64_t(6), std::string("15.16kb")}};
         QCOMPARE(translatedStatusText(summary),
                  QStringLiteral("Found 14 files in 6 matching groups (15.16kb)."));
-        TableTranslator translator;
+        TWStatusFormatTranslator translator;
         QCoreApplication::installTranslator(&translator);
         QCOMPARE(translatedStatusText(summary),
                  QStringLiteral("14 Dateien in 6 Gruppen gefunden (15.16kb)."));

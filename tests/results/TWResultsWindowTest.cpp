@@ -11,6 +11,8 @@
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWRecordingFileOpener.h"
+#include "support/TWRecordingRevealService.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -85,29 +87,6 @@ std::set<std::string> trashedOriginals() {
     return paths;
 }
 
-// Records what would have been opened.
-class RecordingFileOpener final : public TWFileOpener {
-public:
-    explicit RecordingFileOpener(QObject* parent) : TWFileOpener(parent) {
-        setOpenUrl([this](const QUrl& url) {
-            opened << url;
-            return !refuse;
-        });
-    }
-    QList<QUrl> opened;
-    bool refuse = false;
-};
-
-// Records what would have been shown in the file manager.
-class RecordingRevealService final : public TWRevealService {
-public:
-    using TWRevealService::TWRevealService;
-    void revealPath(const std::string& rawAbsolutePath) override {
-        revealed.push_back(rawAbsolutePath);
-    }
-    std::vector<std::string> revealed;
-};
-
 } // namespace
 
 // Six groups by name and size, with modification times that make each group's newest copy
@@ -122,8 +101,8 @@ private:
     std::unique_ptr<TWFixtureTree> tree_;
     std::unique_ptr<TWFolderTrash> folderTrash_;
     TWResultsWindowController* window_ = nullptr;
-    RecordingRevealService* reveal_ = nullptr;
-    RecordingFileOpener* opener_ = nullptr;
+    TWRecordingRevealService* reveal_ = nullptr;
+    TWRecordingFileOpener* opener_ = nullptr;
 
     void makeTree() {
         tree_ = std::make_unique<TWFixtureTree>();
@@ -160,9 +139,9 @@ private:
         window_ = new TWResultsWindowController(startPaths, params,
                                                 trash ? *trash : TWFreedesktopTrash::standard(),
                                                 TWQtMainThread::instance());
-        reveal_ = new RecordingRevealService(window_);
+        reveal_ = new TWRecordingRevealService(window_);
         window_->setRevealService(reveal_);
-        opener_ = new RecordingFileOpener(window_);
+        opener_ = new TWRecordingFileOpener(window_);
         window_->setFileOpener(opener_);
         window_->resize(1000, 760);
         window_->show();

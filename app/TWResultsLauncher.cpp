@@ -5,10 +5,14 @@
 #include "results/TWResultsWindowController.h"
 #include "setup/TWPreferences.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QMessageBox>
 
 #include <algorithm>
+#include <cstring>
 
 TWResultsLauncher::TWResultsLauncher(TWTrash& trash, TWMainThread& mainThread)
     : trash_(trash), mainThread_(mainThread) {}
@@ -16,6 +20,11 @@ TWResultsLauncher::TWResultsLauncher(TWTrash& trash, TWMainThread& mainThread)
 void TWResultsLauncher::launchSearch(const std::vector<std::string>& startPaths,
                                      const TWSearchParams& params) {
     auto* window = new TWResultsWindowController(startPaths, params, trash_, mainThread_);
+    present(window);
+    window->startSearch();
+}
+
+void TWResultsLauncher::present(TWResultsWindowController* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (cacheAlways_ || TWPreferences::digestCacheEnabled()) {
         if (!digestCache_)
@@ -24,10 +33,61 @@ void TWResultsLauncher::launchSearch(const std::vector<std::string>& startPaths,
     }
     std::erase_if(searches_, [](const auto& search) { return search.expired(); });
     searches_.push_back(window->searchController());
+    QObject::connect(window, &TWResultsWindowController::openResultsRequested, window,
+                     [this](const QString& file) {
+                         openSavedResults(QFile::encodeName(file).toStdString());
+                     });
     window->show();
     window->raise();
     window->activateWindow();
-    window->startSearch();
+}
+
+void TWResultsLauncher::openSavedResults(const std::string& file) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWSavedResultsLoading loading = loadSavedResults(file);
+    QApplication::restoreOverrideCursor();
+    if (loading.loaded) {
+        showSavedResults(std::move(*loading.loaded), file);
+        return;
+    }
+    auto* alert = new QMessageBox(QMessageBox::Warning, tr("Open Results"),
+                                  problemText(file, loading.problem), QMessageBox::Ok,
+                                  QApplication::activeWindow());
+    alert->setObjectName(QStringLiteral("openResultsAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+TWResultsWindowController* TWResultsLauncher::showSavedResults(TWLoadedResults loaded,
+                                                               const std::string& file) {
+    auto* window = new TWResultsWindowController(std::move(loaded), file, trash_, mainThread_);
+    present(window);
+    return window;
+}
+
+QString TWResultsLauncher::problemText(const std::string& file,
+                                       const TWSavedResultsProblem& problem) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(file));
+    using Kind = TWSavedResultsProblem::Kind;
+    switch (problem.kind) {
+    case Kind::unreadable:
+        return tr("The file %1 could not be read: %2")
+            .arg(name, QString::fromLocal8Bit(std::strerror(problem.error)));
+    case Kind::foreign:
+        return tr("The file %1 holds no Twinfind results.").arg(name);
+    case Kind::newerVersion:
+        return tr("The file %1 was saved by a newer version of Twinfind, which this one cannot "
+                  "read.")
+            .arg(name);
+    case Kind::malformed:
+        return tr("The file %1 is damaged (line %2, column %3).")
+            .arg(name)
+            .arg(problem.line)
+            .arg(problem.column);
+    case Kind::none:
+        break;
+    }
+    return {};
 }
 
 std::vector<std::shared_ptr<TWSearchController>> TWResultsLauncher::liveSearches() const {

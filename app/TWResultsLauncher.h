@@ -1,11 +1,17 @@
 #pragma once
 
+#include "engine/TWSavedResults.h"
 #include "setup/TWSearchLauncher.h"
+
+#include <QCoreApplication>
+#include <QString>
 
 #include <memory>
 #include <vector>
 
 class TWDigestCache;
+class QWidget;
+class TWResultsWindowController;
 class TWSearchController;
 class TWTrash;
 class TWMainThread;
@@ -15,11 +21,19 @@ class TWMainThread;
 // use the digest cache while the preference says so (TWPreferences), or always once
 // useDigestCache() was called (--cache); all of them share one TWDigestCache.
 class TWResultsLauncher final : public TWSearchLauncher {
+    Q_DECLARE_TR_FUNCTIONS(TWResultsLauncher)
 public:
     TWResultsLauncher(TWTrash& trash, TWMainThread& mainThread);
 
     void launchSearch(const std::vector<std::string>& startPaths,
                       const TWSearchParams& params) override;
+    // Reads and checks the file; on success a results window shows what is left of it, else
+    // a message box, over the active window, says why not.
+    void openSavedResults(const std::string& file) override;
+    // A results window on results already read from `file`.
+    TWResultsWindowController* showSavedResults(TWLoadedResults loaded, const std::string& file);
+    // Why a results file cannot be opened, for a message box.
+    static QString problemText(const std::string& file, const TWSavedResultsProblem& problem);
 
     // Tells every search still running to stop and lets their ends run, for at most
     // `milliseconds`.
@@ -32,6 +46,9 @@ public:
     void useDigestCache() { cacheAlways_ = true; }
 
 private:
+    // Shows the window, tracks its search and lets its File › Open Results… come here.
+    void present(TWResultsWindowController* window);
+
     TWTrash& trash_;
     TWMainThread& mainThread_;
     std::vector<std::weak_ptr<TWSearchController>> searches_;

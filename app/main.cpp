@@ -1,5 +1,7 @@
 #include "app/TWResultsLauncher.h"
 #include "cli/TWCommandLine.h"
+#include "cli/TWResultsRun.h"
+#include "engine/TWSavedResults.h"
 #include "model/TWDigestCache.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWTrash.h"
@@ -26,9 +28,11 @@ opens a results window for that search at once instead, on the home folder when 
 given.
 
 )HELP" + commandLineOptionsHelp() + R"HELP(
-The reading and output options only matter to twinfind; here they change nothing, but for
---cache (this run's searches use the digest cache, whatever the preference says) and
---cache-clear (the cache is emptied before the window opens).
+The reading and output options, --keep, the actions and --save only matter to twinfind; here
+they change nothing (Edit > Select by Rule..., Move to Trash and File > Save Results... do
+their work), but for --cache (this run's searches use the digest cache, whatever the
+preference says) and --cache-clear (the cache is emptied before the window opens). --load
+opens a results window on saved results instead of the main window.
 )HELP";
 }
 
@@ -71,13 +75,23 @@ int main(int argc, char** argv) {
     if (options.useCache)
         launcher.useDigestCache();
     TWMainWindowController mainWindow(launcher);
-    if (options.searchOptionsGiven) {
+    if (!options.loadFile.empty()) {
+        TWSavedResultsLoading loading = loadSavedResults(options.loadFile);
+        if (!loading.loaded) {
+            std::fprintf(stderr, "twinfind-gui: %s\n",
+                         savedResultsProblemText(options.loadFile, loading.problem).c_str());
+            return 2;
+        }
+        launcher.showSavedResults(std::move(*loading.loaded), options.loadFile);
+    } else if (options.searchOptionsGiven) {
         if (options.startPaths.empty())
             options.startPaths.push_back(homeFolder());
         launcher.launchSearch(options.startPaths, options.params);
     } else {
         if (!options.startPaths.empty())
             mainWindow.setStartPaths(options.startPaths);
+        if (!options.referencePaths.empty())
+            mainWindow.setReferenceFolders(options.referencePaths);
         mainWindow.mainWindow()->show();
     }
     int status = QApplication::exec();

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --bench
 
 levels=${1:-20000}
-build=${BUILD_DIR:-build-release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINFIND_TESTS=OFF -DTWINFIND_GUI=OFF >/dev/null
+build=${BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFIND_GUI=OFF -DTWINFIND_TESTS=OFF -DTWINFIND_SANITIZE=OFF >/dev/null
 cmake --build "$build" --target twinfind >/dev/null
 
 tree=$(mktemp -d "${TMPDIR:-/tmp}/twinfind-deep.XXXXXX")

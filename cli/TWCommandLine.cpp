@@ -33,6 +33,55 @@ bool setFilterList(TWSearchParams& params, const char* key, bool exclude, const 
     return true;
 }
 
+const char* actionName(TWCommandLineOptions::Action action) {
+    switch (action) {
+    case TWCommandLineOptions::Action::trash: return "--trash";
+    case TWCommandLineOptions::Action::hardLink: return "--link=hard";
+    case TWCommandLineOptions::Action::reflink: return "--link=reflink";
+    case TWCommandLineOptions::Action::none: break;
+    }
+    return "";
+}
+
+// The combinations that make no sense together; an empty text when there is none.
+std::string checkActionOptions(const TWCommandLineOptions& options) {
+    using Action = TWCommandLineOptions::Action;
+    if (options.dryRun && options.action == Action::none)
+        return "--dry-run goes with an action: --trash, --link=hard or --link=reflink";
+    if (!options.loadFile.empty()) {
+        if (!options.startPaths.empty())
+            return "--load reads saved results instead of searching, and takes no folder";
+        if (options.searchOptionsGiven)
+            return "--load reads saved results as they were searched: no criterion or filter "
+                   "goes with it";
+        if (options.useCache || !options.indexPath.empty())
+            return "--load reads saved results instead of searching: --cache and --index go "
+                   "with a search";
+    }
+    // Whole folders are checked and moved only by the results window, where each can be
+    // looked at first; a results file keeps files only.
+    if (options.params.contains(TWParamKey::kWholeFoldersMatch)) {
+        if (options.action != Action::none)
+            return std::string(actionName(options.action)) +
+                   " acts on files, not on whole folders: --folders does not go with it (the "
+                   "desktop application moves whole folders to the Trash)";
+        if (!options.saveFile.empty())
+            return "--save keeps groups of files, not of whole folders: --folders does not go "
+                   "with it";
+    }
+    if (options.action == Action::none)
+        return {};
+    if (options.loadFile.empty() && !isContentsOnlySearch(options.params))
+        return std::string(actionName(options.action)) +
+               " acts only on files with identical contents: no criterion other than "
+               "--contents goes with it (equal names or sizes do not make files copies)";
+    if (options.output != TWCommandLineOptions::Output::plain || options.summary)
+        return std::string(actionName(options.action)) +
+               " prints what it does, one line a file: --json, --null and --summary do not go "
+               "with it";
+    return {};
+}
+
 } // namespace
 
 std::optional<std::uint64_t> parseSizeOption(const std::string& text) {
@@ -165,6 +214,38 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
             if (!hasValue || value.empty())
                 return fail("--index takes the file to write: '" + argument + "'");
             options.indexPath = value;
+        } else if (name == "--reference") {
+            if (!hasValue || value.empty())
+                return fail("--reference takes a folder: '" + argument + "'");
+            options.referencePaths.push_back(value);
+        } else if (name == "--keep") {
+            TWKeepRulesParsing rules = TWKeepRules::parse(hasValue ? value : std::string());
+            if (!hasValue || !rules.rules)
+                return fail("--keep: " + (hasValue ? rules.error : "takes a list of rules") +
+                            ": '" + argument + "'");
+            options.keepRules = std::move(rules.rules);
+        } else if (name == "--trash" || name == "--link") {
+            using Action = TWCommandLineOptions::Action;
+            Action action = Action::trash;
+            if (name == "--link") {
+                if (value == "hard")
+                    action = Action::hardLink;
+                else if (value == "reflink")
+                    action = Action::reflink;
+                else
+                    return fail("--link takes hard or reflink: '" + argument + "'");
+            } else {
+                ok = !hasValue;
+            }
+            if (options.action != Action::none && options.action != action)
+                return fail("one action at a time: --trash, --link=hard or --link=reflink");
+            options.action = action;
+        } else if (name == "--dry-run") {
+            options.dryRun = true, ok = !hasValue;
+        } else if (name == "--save" || name == "--load") {
+            if (!hasValue || value.empty())
+                return fail(name + " takes a file: '" + argument + "'");
+            (name == "--save" ? options.saveFile : options.loadFile) = value;
         } else if (name == "--summary") {
             options.summary = true, ok = !hasValue;
         } else if (name == "--json") {
@@ -187,7 +268,25 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
         options.params[TWParamKey::kSizeFilter] = sizeFilter;
     if (!anyCriterion)
         options.params[TWParamKey::kContentsMatch] = "";
+    if (std::string problem = checkActionOptions(options); !problem.empty())
+        return fail(problem);
+    if (!options.referencePaths.empty())
+        options.params[TWParamKey::kReferenceFolders] =
+            TWParamValue::List(options.referencePaths.begin(), options.referencePaths.end());
     return {options, {}};
+}
+
+bool isContentsOnlySearch(const TWSearchParams& params) {
+    static const char* const kOtherCriteria[] = {
+        TWParamKey::kNamesMatch,    TWParamKey::kSizesMatch,       TWParamKey::kCreatedMatch,
+        TWParamKey::kModifiedMatch, TWParamKey::kHFSTypeMatch,     TWParamKey::kHFSCreatorMatch,
+        TWParamKey::kExtensionMatch};
+    if (!params.contains(TWParamKey::kContentsMatch))
+        return false;
+    for (const char* key : kOtherCriteria)
+        if (params.contains(key))
+            return false;
+    return true;
 }
 
 std::string commandLineHelp() {
@@ -198,6 +297,9 @@ group.
 
 )HELP" + commandLineOptionsHelp() + R"HELP(
 The closing status line and, on a terminal, progress lines go to standard error.
+With an action, each group's files are listed with what is done to each; messages about
+skipped files and a closing summary go to standard error. Exit status: 0 when everything
+went as asked, 1 when some files were skipped or the output failed, 2 for bad usage.
 )HELP";
 }
 
@@ -206,9 +308,10 @@ std::string commandLineOptionsHelp() {
   --names=exact          identical names (without extension, case-sensitive)
   --names=similar        similar names (copy markers, digits, spaces, case and symbols ignored)
   --sizes                equal sizes
-  --contents             identical contents, byte for byte (implies equal sizes); a
-                         symbolic link's contents are its target text, a package's the
-                         relative paths and contents of everything inside it
+  --contents             identical contents, byte for byte (implies equal sizes); two
+                         symbolic links are identical when they lead to the same file
+                         (when they lead nowhere: when they read alike), packages when
+                         the relative paths and contents of everything inside agree
   --created              creation dates in the same second
   --modified             modification dates in the same second
   --type                 equal type codes
@@ -244,6 +347,28 @@ Reading:
                          them while a file is unchanged: a repeated search reads only what
                          changed
   --cache-clear          empty the digest cache first (given alone, only that)
+
+Reference folders and keep rules:
+  --reference=DIR        files below DIR are searched and grouped like any other, but no
+                         rule chooses them and no action moves or links them; DIR is
+                         searched too (may be given more than once)
+  --keep=RULE[,RULE...]  the one file to keep in each group: newest, oldest (modification
+                         time), largest, smallest, shortest-path, longest-path, first-start
+                         (under the earliest folder given) or path=GLOB; the next rule
+                         breaks a tie, and in the end the path's byte order (for actions:
+                         first-start,shortest-path when not given)
+
+Acting on the files not kept (identical contents only; each file and its kept copy
+are checked unchanged and byte-identical again just before):
+  --trash                move them to the Trash
+  --link=hard            replace them with hard links to the kept file (same file system)
+  --link=reflink         make them share the kept file's blocks (btrfs, XFS)
+  --dry-run              print what the action would do, and change nothing
+
+Saved results:
+  --save=FILE            also write the results to FILE (JSON), as found, with their marks
+  --load=FILE            read results saved with --save instead of searching; every file
+                         is checked again, and changed or missing ones are left out
 
 Output:
   --summary              a line "N like 'NAME' (SIZE)" before each group

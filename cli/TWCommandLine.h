@@ -2,6 +2,7 @@
 
 #include "engine/TWContentsPassOptions.h"
 #include "engine/TWParamValue.h"
+#include "model/TWKeepRules.h"
 
 #include <optional>
 #include <string>
@@ -24,7 +25,20 @@ struct TWCommandLineOptions {
     bool useCache = false;   // --cache: the digest cache
     bool clearCache = false; // --cache-clear
     std::string indexPath;   // --index=FILE; empty: no index
+
+    // Reference folders, keep rules, actions and saved results.
+    enum class Action { none, trash, hardLink, reflink };
+    std::vector<std::string> referencePaths; // raw bytes as given; also in params
+    std::optional<TWKeepRules> keepRules;    // nothing: none given
+    Action action = Action::none;
+    bool dryRun = false;
+    std::string saveFile; // empty: none
+    std::string loadFile; // empty: search instead
 };
+
+// Whether the dictionary asks for identical contents and no other criterion: the only
+// results an action may act on (names or sizes alike do not make files copies).
+bool isContentsOnlySearch(const TWSearchParams& params);
 
 struct TWCommandLineResult {
     std::optional<TWCommandLineOptions> options;

@@ -2,12 +2,16 @@
 #include "cli/TWConsoleHost.h"
 #include "cli/TWIndexWriter.h"
 #include "cli/TWResultPrinter.h"
+#include "cli/TWResultsRun.h"
+#include "engine/TWSavedResults.h"
 #include "engine/TWSearchController.h"
 #include "model/TWDigestCache.h"
 #include "platform/TWHomeFolder.h"
+#include "platform/TWTrash.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +67,17 @@ int main(int argc, char** argv) {
         cache.clear();
         warnAboutCache(cache);
         if (options.startPaths.empty() && !options.searchOptionsGiven && !options.useCache &&
-            options.indexPath.empty())
+            options.indexPath.empty() && options.loadFile.empty())
             return 0;
+    }
+    // A large output goes out in large writes rather than one per few kilobytes.
+    static char outputBuffer[1 << 20];
+    if (!options.loadFile.empty()) {
+        TWSavedResults results;
+        if (int status = loadResultsForCommandLine(options.loadFile, options, stderr, results))
+            return status;
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+        std::_Exit(finishResults(results, options, TWFreedesktopTrash::standard(), stdout, stderr));
     }
     if (options.startPaths.empty()) {
         std::string home = homeFolder();
@@ -113,12 +126,17 @@ int main(int argc, char** argv) {
         status = 1;
     }
 
-    // A million paths go out in large writes rather than one per few kilobytes.
-    static char outputBuffer[1 << 20];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    printGroups(stdout, controller->allGroups(), options);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        status = 1;
+    if (options.keepRules || options.action != TWCommandLineOptions::Action::none ||
+        !options.saveFile.empty() || !options.referencePaths.empty()) {
+        TWSavedResults results = savedResultsOf(*controller);
+        status = std::max(status, finishResults(results, options, TWFreedesktopTrash::standard(),
+                                                stdout, stderr));
+    } else {
+        printGroups(stdout, controller->allGroups(), options);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            status = 1;
+    }
     // Everything is written; letting go of every node one by one would only cost time.
     std::_Exit(status);
 }

@@ -6,7 +6,8 @@ _twinfind() {
         --extension --resource-forks --folders --skip-invisible --packages-as-files --skip-links
         --min-size= --max-size= --include-ext= --exclude-ext= --include-type= --exclude-type=
         --include-creator= --exclude-creator= --readers= --read-order= --cache --cache-clear
-        --summary --json -0 --null --index= -h --help --version'
+        --reference= --keep= --trash --link= --dry-run --save= --load= --summary --json -0
+        --null --index= -h --help --version'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local IFS=$'\n'
@@ -33,22 +34,33 @@ _twinfind() {
         elif [[ $cur == --*=* ]]; then
             option=${cur%%=*} value=${cur#*=} whole=1
         fi
-        if [[ $option == --index ]]; then
-            # The index is a file to write: any file or folder name.
-            compopt -o filenames
-            COMPREPLY=($(compgen -f -- "$value"))
-            [[ -n $whole ]] && COMPREPLY=("${COMPREPLY[@]/#/$option=}")
-            return 0
-        fi
         if [[ -n $option ]]; then
-            local values=
+            local values= head=
             case $option in
             --names) values=$'exact\nsimilar' ;;
             --read-order) values=$'folder\ninode\nphysical\nlisting' ;;
+            --link) values=$'hard\nreflink' ;;
+            --keep)
+                # A list: the rule after the last comma is completed, the ones before stay.
+                values=$'newest\noldest\nlargest\nsmallest\nshortest-path\nlongest-path\nfirst-start\npath='
+                [[ $value == *,* ]] && head=${value%,*}, value=${value##*,}
+                compopt -o nospace
+                ;;
+            --reference | --save | --load | --index)
+                compopt -o filenames
+                if [[ $option == --reference ]]; then
+                    COMPREPLY=($(compgen -d -- "$value"))
+                else
+                    COMPREPLY=($(compgen -f -- "$value"))
+                fi
+                [[ -n $whole ]] && COMPREPLY=("${COMPREPLY[@]/#/$option=}")
+                return 0
+                ;;
             esac
             # Sizes, lists and numbers are the user's to type.
             [[ -n $values ]] || return 0
             COMPREPLY=($(compgen -W "$values" -- "$value"))
+            [[ -n $head ]] && COMPREPLY=("${COMPREPLY[@]/#/$head}")
             [[ -n $whole ]] && COMPREPLY=("${COMPREPLY[@]/#/$option=}")
             return 0
         fi

@@ -36,6 +36,19 @@ complete -c $program -l read-order -x -a 'folder inode physical listing' -d 'The
 complete -c $program -l cache -d 'Keep and use the digests of compared files between searches'
 complete -c $program -l cache-clear -d 'Empty the digest cache first'
 
+# Reference folders and keep rules
+complete -c $program -l reference -x -a '(__fish_complete_directories)' -d 'A folder whose files are never acted on'
+complete -c $program -l keep -x -a '(string replace -r "[^,]*\$" "" -- (commandline -ct | string replace -r "^--keep=" ""))(printf "%s\n" newest oldest largest smallest shortest-path longest-path first-start path=)' -d 'The rules that choose the file to keep'
+
+# Acting on the files not kept
+complete -c $program -l trash -d 'Move the files not kept to the Trash'
+complete -c $program -l link -x -a 'hard\t"hard links, on the same file system" reflink\t"shared blocks, on btrfs or XFS"' -d 'Replace the files not kept with links'
+complete -c $program -l dry-run -d 'Print what the action would do, and change nothing'
+
+# Saved results
+complete -c $program -l save -r -F -d 'Also write the results to a file'
+complete -c $program -l load -r -F -d 'Read saved results instead of searching'
+
 # Output
 complete -c $program -l summary -d 'A line before each group naming its size'
 complete -c $program -l json -d 'One JSON array of groups'

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -41,16 +43,22 @@ struct TWContentsReading::Member {
     TWFileVersion version;
     TWFileDescriptor fd; // open while the class is small enough
     bool alive = true;
+    bool mayHaveHoles = true; // until an open tells otherwise
 };
 
 TWContentsReading::TWContentsReading(const TWFileTable& table)
     : table_(table), folders_(table), edges_(new std::uint8_t[2 * kEdgeBytes]) {}
 
-TWFileDescriptor TWContentsReading::openRecordedFile(TWFileIndex file) {
+TWFileDescriptor TWContentsReading::openRecordedFile(TWFileIndex file, bool* mayHaveHoles) {
     const TWItemLocation item = folders_.locate(file);
     if (item.directoryFd < 0)
         return {};
-    return openRegularFileVersion(item, table_.version(file));
+    const TWFileVersion version = table_.version(file);
+    std::uint64_t allocated = 0;
+    TWFileDescriptor fd = openRegularFileVersion(item, version, &allocated);
+    if (mayHaveHoles)
+        *mayHaveHoles = allocated < version.size;
+    return fd;
 }
 
 bool TWContentsReading::isUnchanged(TWFileIndex file) {
@@ -62,7 +70,8 @@ bool TWContentsReading::isUnchanged(TWFileIndex file) {
 }
 
 std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
-                                                            std::optional<std::uint64_t>* physicalOffset) {
+                                                            std::optional<std::uint64_t>* physicalOffset,
+                                                            bool checkedLater) {
     const TWFileVersion version = table_.version(file);
     TWFileDescriptor fd = openRecordedFile(file);
     if (!fd)
@@ -71,7 +80,8 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
     TWEdgesDigest digest{};
     if (size <= kEdgeBytes) {
         const auto length = static_cast<std::size_t>(size);
-        if (!readExactly(fd.get(), edges_.get(), length, 0) || !isStillVersion(fd.get(), version))
+        if (!readExactly(fd.get(), edges_.get(), length, 0) ||
+            (!checkedLater && !isStillVersion(fd.get(), version)))
             return std::nullopt;
         strong_.update({edges_.get(), length});
         digest = strong_.digest().bytes;
@@ -89,26 +99,53 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
     return digest;
 }
 
-bool TWContentsReading::readPiece(Member& member, std::uint64_t offset, std::size_t length,
-                                  std::uint8_t* into, bool isLast) {
+namespace {
+
+// A piece of zeros: what a hole of a sparse file reads as.
+const std::uint8_t* zeroPiece() {
+    static const auto* zeros =
+        static_cast<const std::uint8_t*>(std::calloc(TWContentsReading::kPieceBytes, 1));
+    return zeros;
+}
+
+// Whether the `length` bytes at `offset` lie in a hole of a sparse file (they read as zeros
+// and need not be read). File systems that do not tell report data everywhere.
+bool isHole(int fd, std::uint64_t offset, std::size_t length) {
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO; // no data from here to the end
+    return static_cast<std::uint64_t>(data) >= offset + length;
+}
+
+} // namespace
+
+TWContentsReading::Piece TWContentsReading::readPiece(Member& member, std::uint64_t offset,
+                                                      std::size_t length, std::uint8_t* into,
+                                                      bool isLast) {
     TWFileDescriptor reopened;
     int fd = member.fd.get();
     if (!member.fd) {
-        reopened = openRecordedFile(member.file);
+        reopened = openRecordedFile(member.file, &member.mayHaveHoles);
         if (!reopened)
-            return false;
+            return Piece::unreadable;
         fd = reopened.get();
     }
-    if (!readExactly(fd, into, length, offset))
-        return false;
+    Piece piece = Piece::bytes;
+    if (member.mayHaveHoles && isHole(fd, offset, length))
+        piece = Piece::zeros;
+    else if (!readExactly(fd, into, length, offset))
+        return Piece::unreadable;
     // After the last byte: a file written to while it was read is not the version compared.
-    return !isLast || isStillVersion(fd, member.version);
+    if (isLast && !isStillVersion(fd, member.version))
+        return Piece::unreadable;
+    return piece;
 }
 
 std::vector<std::vector<TWFileIndex>>
 TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                                 const std::function<bool()>& keepGoing,
                                 std::atomic<std::uint64_t>& bytesRead,
+                                std::atomic<std::uint64_t>& bytesToRead,
                                 std::vector<TWStrongDigest>* setDigests) {
     if (setDigests)
         setDigests->clear();
@@ -123,13 +160,14 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
     std::vector<Member> members;
     members.reserve(files.size());
     for (TWFileIndex file : files) {
-        Member member{file, table_.version(file), {}, true};
+        Member member{file, table_.version(file), {}, true, true};
         if (keepOpen) {
-            member.fd = openRecordedFile(file);
+            member.fd = openRecordedFile(file, &member.mayHaveHoles);
             if (!member.fd)
                 continue;
             // Read front to back: the kernel may read ahead of each file.
-            ::posix_fadvise(member.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            if (size > kPieceBytes)
+                ::posix_fadvise(member.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         }
         members.push_back(std::move(member));
     }
@@ -162,32 +200,41 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
             if (!living(set))
                 continue;
             Member& first = members[set[0]];
-            if (!readPiece(first, offset, length, firstPiece_.get(), isLast)) {
+            const Piece firstPiece = readPiece(first, offset, length, firstPiece_.get(), isLast);
+            if (firstPiece == Piece::unreadable) {
                 first.alive = false;
                 work.push_back(std::move(set));
                 continue;
             }
-            bytesRead.fetch_add(length, std::memory_order_relaxed);
+            const std::uint8_t* firstBytes = firstPiece == Piece::zeros ? zeroPiece() : firstPiece_.get();
+            if (firstPiece == Piece::bytes)
+                bytesRead.fetch_add(length, std::memory_order_relaxed);
             Set same;
             same.push_back(set[0]);
             std::map<std::uint64_t, Set> others; // by a fast hash of their piece
             for (std::size_t k = 1; k < set.size(); ++k) {
                 Member& member = members[set[k]];
-                if (!readPiece(member, offset, length, otherPiece_.get(), isLast)) {
+                const Piece piece = readPiece(member, offset, length, otherPiece_.get(), isLast);
+                if (piece == Piece::unreadable) {
                     member.alive = false;
                     continue;
                 }
-                bytesRead.fetch_add(length, std::memory_order_relaxed);
-                if (std::memcmp(firstPiece_.get(), otherPiece_.get(), length) == 0)
+                const std::uint8_t* bytes = piece == Piece::zeros ? zeroPiece() : otherPiece_.get();
+                if (piece == Piece::bytes)
+                    bytesRead.fetch_add(length, std::memory_order_relaxed);
+                // Two holes are equal without a look; anything else is compared byte for byte.
+                if ((piece == Piece::zeros && firstPiece == Piece::zeros) ||
+                    std::memcmp(firstBytes, bytes, length) == 0)
                     same.push_back(set[k]);
                 else
-                    others[fastHashOf({otherPiece_.get(), length})].push_back(set[k]);
+                    others[fastHashOf({bytes, length})].push_back(set[k]);
             }
             // Files that differ from the first may still agree among themselves: each bucket
             // of two or more is compared again, from this piece, against a first of its own.
             for (auto& [hash, bucket] : others) {
                 if (bucket.size() < 2)
                     continue;
+                bytesToRead.fetch_add(bucket.size() * length, std::memory_order_relaxed);
                 if (set.hasher) {
                     bucket.hasher = std::make_shared<TWStrongHasher>();
                     bucket.hasher->copyFrom(*set.hasher); // the bytes before this piece
@@ -196,7 +243,7 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
             }
             if (same.size() >= 2) {
                 if (set.hasher) {
-                    set.hasher->update({firstPiece_.get(), length});
+                    set.hasher->update({firstBytes, length});
                     same.hasher = std::move(set.hasher);
                 }
                 next.push_back(std::move(same));
@@ -232,8 +279,9 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
         firstPiece_.reset(new std::uint8_t[kPieceBytes]);
         otherPiece_.reset(new std::uint8_t[kPieceBytes]);
     }
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const std::uint64_t size = version.size;
+    if (size > kPieceBytes)
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     strong_.reset();
     for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
         if (keepGoing && !keepGoing())
@@ -263,6 +311,14 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
     if (!isStillVersion(fd.get(), version))
         return std::nullopt;
     return digest;
+}
+
+std::optional<TWLinkTarget> TWContentsReading::linkTarget(TWFileIndex file) {
+    const TWItemLocation item = folders_.locate(file);
+    if (item.directoryFd < 0)
+        return std::nullopt;
+    const TWFileIdentity identity = table_.identity(file);
+    return TWContentsReader::readLinkTarget(item, &identity);
 }
 
 std::optional<std::string> TWContentsReading::linkText(TWFileIndex file) {

@@ -3,6 +3,7 @@
 #include "model/TWContentsDigest.h"
 #include "model/TWFileTable.h"
 #include "model/TWFolderOpener.h"
+#include "platform/TWContentsReader.h"
 #include "platform/TWFileDescriptor.h"
 
 #include <array>
@@ -45,23 +46,29 @@ public:
     TWContentsReading& operator=(const TWContentsReading&) = delete;
 
     // Opens recorded file `file` for reading, as described above; invalid when it cannot be.
-    TWFileDescriptor openRecordedFile(TWFileIndex file);
+    // `mayHaveHoles`, when given, tells whether the file occupies fewer bytes than its size.
+    TWFileDescriptor openRecordedFile(TWFileIndex file, bool* mayHaveHoles = nullptr);
     // Whether the recorded file is still there, a regular file at the version the walk saw.
     bool isUnchanged(TWFileIndex file);
 
     // The file's edges digest; nothing when it cannot be read or has changed. With
     // `physicalOffset`, also where its first byte lies on its device, where that is told.
+    // A file read whole is checked again after its last byte, unless `checkedLater` says the
+    // caller checks its version again itself before the digest counts.
     std::optional<TWEdgesDigest> edgesDigest(TWFileIndex file,
-                                             std::optional<std::uint64_t>* physicalOffset = nullptr);
+                                             std::optional<std::uint64_t>* physicalOffset = nullptr,
+                                             bool checkedLater = false);
 
     // Splits files of one size (larger than kEdgeBytes, agreeing on their edges) into sets
     // of byte-identical files, by reading them side by side, piece by piece: each piece of
     // each file is compared with the same piece of the first file of its set, byte for
     // byte, and files that differ form sets of their own (bucketed by a fast digest of the
     // piece, then compared byte for byte again). Every file is read whole at most once but
-    // where a set splits, and two buffers of kPieceBytes serve any number of files. A file
+    // where a set splits, and two buffers of kPieceBytes serve any number of files. Holes of
+    // sparse files are not read: they hold zeros, and two holes are equal. A file
     // that cannot be read to its end, or changes meanwhile, drops out; sets of one are
-    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read.
+    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read, and
+    // `bytesToRead` grows by what a split makes it read again.
     // With `setDigests`, also the strong digest of each set's bytes, in the order of the
     // sets: only the first file of each set is hashed, since the others were found to hold
     // the same bytes piece by piece (a set that splits off takes over the state of the one
@@ -69,6 +76,7 @@ public:
     std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
                                                        const std::function<bool()>& keepGoing,
                                                        std::atomic<std::uint64_t>& bytesRead,
+                                                       std::atomic<std::uint64_t>& bytesToRead,
                                                        std::vector<TWStrongDigest>* setDigests = nullptr);
     // The strong digest of all the file's bytes, read at the version the walk saw; nothing
     // when it cannot be read to its end or changes meanwhile. With `edges`, its edges digest
@@ -77,6 +85,8 @@ public:
                                               const std::function<bool()>& keepGoing,
                                               std::atomic<std::uint64_t>& bytesRead);
 
+    // What a recorded symbolic link leads to (TWLinkTarget), if it is still that link.
+    std::optional<TWLinkTarget> linkTarget(TWFileIndex file);
     // The target text of a recorded symbolic link, if it is still that link.
     std::optional<std::string> linkText(TWFileIndex file);
     // A strong digest of a package: the relative path, kind and contents of every file and
@@ -89,8 +99,11 @@ public:
 
 private:
     struct Member;
-    bool readPiece(Member& member, std::uint64_t offset, std::size_t length, std::uint8_t* into,
-                   bool isLast);
+    // What reading one piece of a file gave: its bytes (in the buffer), a hole of a sparse
+    // file (zeros, nothing read), or nothing (unreadable, or changed since the walk).
+    enum class Piece { unreadable, bytes, zeros };
+    Piece readPiece(Member& member, std::uint64_t offset, std::size_t length, std::uint8_t* into,
+                    bool isLast);
 
     const TWFileTable& table_;
     TWFolderOpener folders_;

@@ -28,9 +28,16 @@ bool TWContentsStages::read(const std::vector<TWReadScheduler::Job>& jobs,
                             const TWReadScheduler::Read& work) {
     if (stopped_)
         return false;
-    if (!scheduler_.run(jobs, work, checkpoint_))
+    if (!scheduler_.run(jobs, work, checkpoint_)) {
         stopped_ = true;
-    return !stopped_;
+        return false;
+    }
+    // A stage too short for the scheduler's checks still ends with one, so that the progress
+    // line follows each stage; a stop asked for meanwhile keeps what this stage found and
+    // ends the pass before the next.
+    if (!checkpoint_())
+        stopped_ = true;
+    return true;
 }
 
 template <typename Value>
@@ -84,7 +91,8 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     // Files of at most kEdgeBytes whose digest was read during the walk are confirmed by it,
     // so they are checked to be still what the walk saw: a file removed or changed since
     // the walk is in no group. Larger ones are read again by the last stage anyway.
-    enum class Work : std::uint8_t { none, verify, read };
+    // A digest read during the walk is told to the known digests once it is verified.
+    enum class Work : std::uint8_t { none, verify, verifyRead, read };
     std::vector<Work> work(files.size(), Work::read);
     std::size_t jobCount = 0;
     std::uint64_t planned = 0;
@@ -95,7 +103,14 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
         std::optional<TWKnownDigests::Known> cached;
         if (found != known.end() && found->file == file) {
             digests[position] = found->digest;
-            work[position] = table_.file(file).size > kEdgeBytes ? Work::none : Work::verify;
+            const bool small = table_.file(file).size <= kEdgeBytes;
+            work[position] = small ? Work::verify : Work::none;
+            if (known_ && !found->fromCache) {
+                if (small)
+                    work[position] = Work::verifyRead;
+                else
+                    known_->noteEdges(file, found->digest);
+            }
         } else if (known_ && (cached = known_->find(file)) && cached->edges) {
             digests[position] = cached->edges;
             work[position] = table_.file(file).size > kEdgeBytes ? Work::none : Work::verify;
@@ -114,9 +129,11 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     std::vector<std::optional<std::uint64_t>> physical(scheduler_.wantsPhysicalOffsets() ? files.size() : 0);
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
-            if (work[position] == Work::verify) {
+            if (work[position] == Work::verify || work[position] == Work::verifyRead) {
                 if (!reading.isUnchanged(file))
                     digests[position].reset();
+                else if (work[position] == Work::verifyRead)
+                    known_->noteEdges(file, *digests[position]);
                 return;
             }
             digests[position] = reading.edgesDigest(file, physical.empty() ? nullptr : &physical[position]);
@@ -171,7 +188,7 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
             std::vector<TWStrongDigest> setDigests;
             const bool fill = known_ && known_->keepsWhatIsRead();
             identical = reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead,
-                                             fill ? &setDigests : nullptr);
+                                             progress_.bytesToRead, fill ? &setDigests : nullptr);
             for (std::size_t set = 0; set < setDigests.size(); ++set)
                 for (TWFileIndex file : identical[set])
                     known_->noteWhole(file, setDigests[set]);
@@ -192,22 +209,22 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     return result;
 }
 
-TWCandidateGroups TWContentsStages::groupByLinkText(const TWCandidateGroups& groups) {
+TWCandidateGroups TWContentsStages::groupByLinkTarget(const TWCandidateGroups& groups) {
     std::vector<std::size_t> firstPosition;
     std::vector<TWFileIndex> files;
     for (const auto& group : groups) {
         firstPosition.push_back(files.size());
         files.insert(files.end(), group.begin(), group.end());
     }
-    std::vector<std::optional<std::string>> texts(files.size());
+    std::vector<std::optional<TWLinkTarget>> targets(files.size());
     std::vector<TWReadScheduler::Job> jobs;
     for (std::size_t position = 0; position < files.size(); ++position)
         jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
-            texts[position] = reading.linkText(files[position]);
+            targets[position] = reading.linkTarget(files[position]);
         }))
         return {};
-    TWCandidateGroups result = splitByValue(groups, texts, firstPosition);
+    TWCandidateGroups result = splitByValue(groups, targets, firstPosition);
     for (const auto& same : result)
         settle(same.size());
     return result;

@@ -39,7 +39,8 @@ struct TWContentsProgress {
 //   groupByEdges:   regular files by their edges digests (TWEdgesDigest). Confirms sets of
 //                   files of at most kEdgeBytes; larger files stay candidates.
 //   groupByBytes:   the remaining regular files, read side by side (confirms).
-//   groupByLinkText, groupByPackage: links by their target texts, packages by strong
+//   groupByLinkTarget, groupByPackage: links by the file they lead to (by their target
+//                   texts when they lead nowhere: TWLinkTarget), packages by strong
 //                   digests of everything inside (confirm).
 //   resourceForkDigests: the strong digest of each confirmed file's resource fork, for its
 //                   key, when resource forks count.
@@ -75,7 +76,7 @@ public:
     EdgesResult groupByEdges(const TWCandidateGroups& groups,
                              std::vector<TWHeadPrefetch::Result> known);
     TWCandidateGroups groupByBytes(const TWCandidateGroups& groups);
-    TWCandidateGroups groupByLinkText(const TWCandidateGroups& groups);
+    TWCandidateGroups groupByLinkTarget(const TWCandidateGroups& groups);
     TWCandidateGroups groupByPackage(const TWCandidateGroups& groups);
     // By file: the digest of each file's resource fork; a file whose fork could not be read
     // has none. Files without a fork (size 0) are not read.

@@ -46,7 +46,7 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
             identical.push_back(std::move(same));
     };
     append(stages.groupByBytes(byEdges.candidates));
-    append(stages.groupByLinkText(links));
+    append(stages.groupByLinkTarget(links));
     append(stages.groupByPackage(packages));
     std::vector<std::pair<TWFileIndex, std::optional<TWStrongDigest>>> forks;
     if (settings_.matchResourceFork && !stages.wasStopped()) {

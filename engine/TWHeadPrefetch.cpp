@@ -56,14 +56,14 @@ void TWHeadPrefetch::run() {
             batch.swap(queue_);
         }
         for (TWFileIndex file : batch) {
+            // A small file's digest counts only once the pass has found it still the version
+            // the walk saw (TWContentsStages::groupByEdges), which covers its read as well; the
+            // pass tells the cache what was read here then.
             std::optional<TWKnownDigests::Known> cached;
-            if (known_ && (cached = known_->find(file)) && cached->edges) {
-                results_.push_back({file, *cached->edges});
-            } else if (auto digest = reading.edgesDigest(file)) {
-                results_.push_back({file, *digest});
-                if (known_)
-                    known_->noteEdges(file, *digest);
-            }
+            if (known_ && (cached = known_->find(file)) && cached->edges)
+                results_.push_back({file, *cached->edges, true});
+            else if (auto digest = reading.edgesDigest(file, nullptr, true))
+                results_.push_back({file, *digest, false});
             if (stopping_.load(std::memory_order_relaxed))
                 return;
         }

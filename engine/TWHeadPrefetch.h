@@ -19,14 +19,14 @@
 // offered, so nothing is read that the first stage would not read anyway. A read that fails
 // is left to the pass.
 //
-// With known digests (the digest cache), a file whose edges digest is known is not read, and
-// what is read is told to them; `prepare` runs first on the prefetching thread (loading the
-// cache while the walk goes on).
+// With known digests (the digest cache), a file whose edges digest is known is not read;
+// `prepare` runs first on the prefetching thread (loading the cache while the walk goes on).
 class TWHeadPrefetch {
 public:
     struct Result {
         TWFileIndex file;
         TWEdgesDigest digest;
+        bool fromCache; // else read here, and not yet told to the known digests
     };
 
     // With `spareSpinningDisks`, files on a spinning disk are left to the pass, whose single

@@ -30,7 +30,12 @@ void TWMatchKey::allocedKeyForPath(const TWItemView& item, std::string& key) con
             key.push_back('/');
     }
     if (s.matchSizes || s.matchContents) {
-        appendNumber(key, "s=", item.fileSize());
+        // A link's own size is the length of its target text, and two links that lead to
+        // the same file may read differently: where contents count, it splits no links.
+        if (s.matchContents && item.isLink())
+            key += "s=link";
+        else
+            appendNumber(key, "s=", item.fileSize());
         if (s.matchResourceFork)
             appendNumber(key, "rs=", item.resourceForkSize());
     }

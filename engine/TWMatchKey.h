@@ -14,7 +14,8 @@
 // | order | component            | when                                         | text            |
 // |-------|----------------------|----------------------------------------------|-----------------|
 // | 1     | name                 | exact or similar names                       | name "/"        |
-// | 2     | size                 | sizes or contents                            | "s=" size       |
+// | 2     | size                 | sizes or contents (a link, with contents:    | "s=" size       |
+// |       |                      | "s=link")                                    |                 |
 // | 3     | resource fork size   | 2, and resource forks                        | "rs=" size      |
 // | 4     | creation second      | creation dates                               | "b=" seconds    |
 // | 5     | modification second  | modification dates                           | "m=" seconds    |

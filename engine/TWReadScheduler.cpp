@@ -14,18 +14,22 @@
 
 namespace {
 
+constexpr std::size_t kShortestBatch = 8;
+constexpr std::size_t kLongestBatch = 64;
+
 // Hands a stage's jobs to the readers in batches. Each device is one lane, in locality
 // order; a lane with a limit of one is read by one thread at a time.
 class TWReadQueue {
 public:
     struct Lane {
         std::vector<std::uint32_t> items; // positions in the job list
+        std::vector<std::uint32_t> batchEnds; // where each batch ends in items, in order
         std::size_t next = 0;
+        std::size_t nextBatch = 0;
         unsigned active = 0;
         unsigned limit = 1;
     };
     static constexpr std::size_t kNoLane = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kBatch = 16;
 
     explicit TWReadQueue(std::vector<Lane> lanes) : lanes_(std::move(lanes)) {}
 
@@ -54,9 +58,9 @@ public:
 
 private:
     static std::span<const std::uint32_t> batchOf(Lane& lane) {
-        std::size_t count = std::min(kBatch, lane.items.size() - lane.next);
-        std::span<const std::uint32_t> batch(lane.items.data() + lane.next, count);
-        lane.next += count;
+        const std::size_t end = lane.batchEnds[lane.nextBatch++];
+        std::span<const std::uint32_t> batch(lane.items.data() + lane.next, end - lane.next);
+        lane.next = end;
         return batch;
     }
 
@@ -131,6 +135,17 @@ bool TWReadScheduler::run(const std::vector<Job>& jobs, const Read& read,
         std::sort(places.begin(), places.end());
         for (std::size_t k = 0; k < places.size(); ++k)
             lane.items[k] = std::get<2>(places[k]);
+        // Batches end where a folder's files end, once they hold a few: each folder's files
+        // then go to one reader, which opens the folder once for them.
+        for (std::size_t k = 1; k <= places.size(); ++k) {
+            const std::size_t start = lane.batchEnds.empty() ? 0 : lane.batchEnds.back();
+            const bool folderEnds = k == places.size() ||
+                                    table_.file(jobs[lane.items[k]].file).folder !=
+                                        table_.file(jobs[lane.items[k - 1]].file).folder;
+            if (k == places.size() || k - start >= kLongestBatch ||
+                (folderEnds && k - start >= kShortestBatch))
+                lane.batchEnds.push_back(static_cast<std::uint32_t>(k));
+        }
         lane.limit = readerCount();
         if (options_.singleReaderOnRotational && isSpinning(table_.device(table_.file(jobs[lane.items.front()].file))))
             lane.limit = 1;

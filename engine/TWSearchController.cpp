@@ -30,6 +30,29 @@ TWSearchController::TWSearchController(TWMainThread& mainThread)
 TWSearchController::~TWSearchController() = default;
 
 void TWSearchController::setStartPaths(const std::vector<std::string>& paths) {
+    givenStartPaths_ = paths;
+    updateStartPaths();
+}
+
+void TWSearchController::setSearchParams(const TWSearchParams& params) {
+    searchParams_ = params;
+    const std::vector<std::string> references = settings_.referenceFolders;
+    settings_.readParamDict(params);
+    if (settings_.referenceFolders != references)
+        updateStartPaths();
+}
+
+void TWSearchController::updateStartPaths() {
+    std::vector<std::string> paths = givenStartPaths_;
+    paths.insert(paths.end(), settings_.referenceFolders.begin(), settings_.referenceFolders.end());
+    std::vector<std::string> order;
+    for (const std::string& path : paths)
+        order.push_back(standardizeStartPath(path));
+    referenceFolders_ = TWFolderList(
+        std::vector<std::string>(order.begin() + static_cast<std::ptrdiff_t>(givenStartPaths_.size()),
+                                 order.end()));
+    startFolderOrder_ = TWFolderList(std::move(order));
+
     startPaths_.clear();
     TWStartPaths standardized = standardizeStartPaths(paths);
     for (std::string& path : standardized.paths)
@@ -42,11 +65,6 @@ void TWSearchController::setDigestCache(std::shared_ptr<TWDigestCache> cache,
     digestCache_ = std::move(cache);
     volumeIdOf_ = std::move(volumeIdOf);
     unsettledSeconds_ = unsettledSeconds;
-}
-
-void TWSearchController::setSearchParams(const TWSearchParams& params) {
-    searchParams_ = params;
-    settings_.readParamDict(params);
 }
 
 bool TWSearchController::finishedSearch() const {
@@ -336,10 +354,26 @@ void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>
         group->doCleanup();
         tmpDupArray_.push_back(std::move(group));
     }
+    markReferenceFiles();
     std::stable_sort(tmpDupArray_.begin(), tmpDupArray_.end(),
                      [](const TWDuplicateGroupRef& a, const TWDuplicateGroupRef& b) {
                          return a->sizeCompare(*b) < 0;
                      });
+}
+
+void TWSearchController::markReferenceFiles() {
+    if (referenceFolders_.empty())
+        return;
+    std::string path;
+    for (const TWDuplicateGroupRef& group : tmpDupArray_) {
+        for (const TWFileSystemPathRef& node : group->fsNodes()) {
+            path.clear();
+            node->appendAbsolutePath(path);
+            // A whole folder that holds a reference folder would take it along when moved.
+            node->setReference(node->recordedFolder() ? referenceFolders_.overlaps(path)
+                                                      : referenceFolders_.holds(path));
+        }
+    }
 }
 
 bool TWSearchController::isPastCheckTime() {

@@ -15,6 +15,7 @@
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
 #include "model/TWFileTable.h"
+#include "model/TWFolderList.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,10 +51,19 @@ public:
     void setStartPaths(const std::vector<std::string>& paths);
     void setSearchParams(const TWSearchParams& params);
     const TWSearchSettings& settings() const { return settings_; }
+    const TWSearchParams& searchParams() const { return searchParams_; }
     const std::vector<TWFileSystemPathRef>& startPaths() const { return startPaths_; }
     // The given start paths that yield nothing (empty, missing or unreadable), as found when
     // the start paths were set (TWStartPaths).
     const std::vector<TWStartPathProblem>& startPathProblems() const { return startPathProblems_; }
+    // The reference folders of the parameters (kReferenceFolders), standardized like start
+    // paths; each is also searched, as a start path of its own unless a start path holds it.
+    // As a search finishes, every grouped file below one of them is marked a reference file
+    // (TWFileSystemPath::isReference).
+    const TWFolderList& referenceFolders() const { return referenceFolders_; }
+    // The start paths in the order given, standardized, then the reference folders: what the
+    // keep rule first-start ranks files by.
+    const TWFolderList& startFolderOrder() const { return startFolderOrder_; }
     // Tests pace the periodic checks with a clock of their own.
     void setClock(Clock clock) { clock_ = std::move(clock); }
     // How the contents pass reads; the reader count 0 lets the pass choose.
@@ -116,6 +126,10 @@ private:
     bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
 
+    // The start paths walked: the given ones and the reference folders.
+    void updateStartPaths();
+    void markReferenceFiles();
+
     // Main-thread side.
     void endSearch();
     void setStatusFieldText(const TWStatusText& status);
@@ -123,7 +137,10 @@ private:
     TWMainThread& mainThread_;
     TWSearchWindow* window_ = nullptr;
 
+    std::vector<std::string> givenStartPaths_;
     std::vector<TWFileSystemPathRef> startPaths_;
+    TWFolderList referenceFolders_;
+    TWFolderList startFolderOrder_;
     std::vector<TWStartPathProblem> startPathProblems_;
     std::vector<TWDuplicateGroupRef> allGroups_;
     std::vector<TWDuplicateGroupRef> tmpDupArray_;

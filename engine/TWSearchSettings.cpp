@@ -111,6 +111,10 @@ void TWSearchSettings::readParamDict(const TWSearchParams& params) {
         excludeCreators = exclude;
         setHFSCreators(entries);
     }
+    if (auto references = params.find(TWParamKey::kReferenceFolders); references != params.end()) {
+        referenceFolders = textsOf(references->second);
+        std::erase(referenceFolders, std::string());
+    }
 }
 
 void TWSearchSettings::setExtensions(const std::vector<std::string>& list) {

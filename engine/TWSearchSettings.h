@@ -42,6 +42,9 @@ struct TWSearchSettings {
     std::vector<std::string> hfsCreators; // each between single quotes
     std::uint64_t minimumSize = 0;
     std::uint64_t maximumSize = 0;
+    // Folders whose files are searched and grouped like any other but never acted on, as
+    // given (raw bytes); the controller standardizes them like start paths.
+    std::vector<std::string> referenceFolders;
 
     // Sets the settings that the dictionary's keys name. A size list of odd length, a filter
     // list with fewer than two elements and values of the wrong kind are ignored as a whole.
@@ -77,4 +80,6 @@ inline constexpr const char* kHFSTypeFilter = "TWHFSTypeFilter";
 inline constexpr const char* kHFSCreatorFilter = "TWHFSCreatorFilter";
 inline constexpr const char* kExclude = "TWExclude";
 inline constexpr const char* kInclude = "TWInclude";
+// A list of folder paths (texts): the reference folders.
+inline constexpr const char* kReferenceFolders = "TWReferenceFolders";
 } // namespace TWParamKey

@@ -21,6 +21,21 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// A start path "._NAME" with NAME beside it is NAME's AppleDouble companion, as in a walk.
+bool isCompanionOfItemBeside(const std::string& path, std::string_view name,
+                             const TWStatSnapshot& stat) {
+    if (!stat.isRegularFile() || name.size() <= 2 || !name.starts_with("._"))
+        return false;
+    std::string partner = parentOf(path);
+    if (partner.empty())
+        return false;
+    if (partner.back() != '/')
+        partner += '/';
+    partner += name.substr(2);
+    struct stat partnerStat;
+    return ::lstat(partner.c_str(), &partnerStat) == 0;
+}
+
 } // namespace
 
 TWSearchWalk::TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table, TWKeyMap& keyMap,
@@ -65,6 +80,8 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
     if (!filter_.shouldProcessNode(item, isDirectory))
         return;
     if (!isDirectory) {
+        if (seen && isCompanionOfItemBeside(path, name, *seen))
+            return; // part of its file, not a file of its own
         if (seen && !seenItems_.insert(seen->identity).second)
             return; // the same file given twice
         // The file's folder is a start folder of its own in the table, so that the file can
@@ -103,6 +120,10 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     if (!startFiles_.empty() && !entry.stat.isDirectory() &&
         startFiles_.contains(entry.stat.identity))
         return leftOut(folder); // visited as a start path of its own
+    // An AppleDouble companion is its file's Finder information and resource fork: it is
+    // read as part of that file, never recorded, keyed or shown as a file of its own.
+    if (entry.stat.isRegularFile() && entry.folder.isCompanionOfListedEntry(entry.name))
+        return TWWalkAction::skip;
     TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory))

@@ -17,7 +17,8 @@
 // entered added to the file table and entered, each file to be recorded keyed, added to the
 // table and filed in the key map. A file is never met twice: folders, files with several
 // links and bind-mounted files are remembered by device and inode, and a start file is known
-// by its identity before the walk begins.
+// by its identity before the walk begins. An AppleDouble companion "._NAME" with NAME beside
+// it is part of NAME (its Finder information and resource fork), never a file of its own.
 //
 // Runs on the search's worker thread. Between visits it asks `periodicCheck` (the search's
 // pacing and stop flag); once that says stop, every later visit returns at once and the walk

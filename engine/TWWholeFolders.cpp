@@ -1,7 +1,10 @@
 #include "engine/TWWholeFolders.h"
 
+#include "engine/TWContentsReading.h"
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -60,6 +63,10 @@ TWWholeFolders::Result TWWholeFolders::group(std::shared_ptr<const TWFileTable> 
     std::vector<std::uint64_t> totals(folderCount, 0);
     std::vector<bool> holdsFile(folderCount, false);
     std::unordered_map<std::string, std::uint32_t> signatures;
+    // A link inside compares by its target text, not by the file it leads to: a relative link
+    // copied with its folder reads alike but leads into its own copy.
+    TWContentsReading reading(*table);
+    std::unordered_map<std::string, std::uint32_t> linkTexts;
     std::vector<std::tuple<std::string_view, char, std::uint32_t>> items;
     std::string text;
     for (std::size_t f = folderCount; f-- > 0;) {
@@ -77,6 +84,17 @@ TWWholeFolders::Result TWWholeFolders::group(std::shared_ptr<const TWFileTable> 
         items.clear();
         bool unique = false;
         for (TWFileIndex file : tree->filesIn(folder)) {
+            if (table->file(file).kind == TWItemKind::symbolicLink) {
+                const std::optional<std::string> text = reading.linkText(file);
+                if (!text) {
+                    unique = true;
+                    break;
+                }
+                const auto number = static_cast<std::uint32_t>(linkTexts.size());
+                items.emplace_back(table->fileName(file), 'l',
+                                   linkTexts.try_emplace(*text, number).first->second);
+                continue;
+            }
             auto found = classOf.find(file);
             if (found == classOf.end()) {
                 unique = true;

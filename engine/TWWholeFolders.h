@@ -24,7 +24,7 @@
 // groups follow the same rule.
 //
 // Runs on the search's worker: noteIncomplete() during the walk, group() once after the
-// contents pass.
+// contents pass (it reads the target texts of the links inside the folders then).
 class TWWholeFolders {
 public:
     void noteIncomplete(TWFolderIndex folder) { incomplete_.push_back(folder); }

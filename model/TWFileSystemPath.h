@@ -103,6 +103,12 @@ public:
 
     TWNodeLocation locate() const;
 
+    // Whether the file lies in one of the search's reference folders: it is grouped like any
+    // other, but no keep rule selects it and no action moves or links it. Set by whoever
+    // knows the reference folders (the search as it finishes, a loaded results file).
+    bool isReference() const { return isReference_; }
+    void setReference(bool reference) { isReference_ = reference; }
+
 private:
     TWFileSystemPath() = default;
     struct ByPath {
@@ -119,6 +125,7 @@ private:
     bool isLink_ = false;
     bool haveSize_ = false;
     bool movedToTrash_ = false;
+    bool isReference_ = false;
 };
 
 using TWFileSystemPathRef = std::shared_ptr<TWFileSystemPath>;

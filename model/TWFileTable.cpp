@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <mutex>
 #include <limits>
 #include <stdexcept>
 
@@ -105,17 +106,50 @@ std::string_view TWFileTable::folderName(TWFolderIndex index) const {
     return {record.name, record.nameLength};
 }
 
+namespace {
+
+// A folder whose path is kept once it has been put together: one whose path crosses the next
+// multiple of kWaypointSpacing bytes. Every path then ends at most about that many bytes
+// below a kept one, whatever the depth, and the kept paths add up to a small share of the
+// folders' names.
+constexpr std::uint32_t kWaypointSpacing = 512;
+
+bool isWaypoint(const TWFolderRecord& record, const TWFolderRecord* parent) {
+    return parent && parent->pathLength / kWaypointSpacing != record.pathLength / kWaypointSpacing;
+}
+
+} // namespace
+
 char* TWFileTable::fillFolderPath(char* end, TWFolderIndex index) const {
+    TWFolderIndex uncachedWaypoint = kNoIndex;
     for (TWFolderIndex at = index;;) {
         const TWFolderRecord& record = folders_[at];
+        const TWFolderRecord* parent = record.parent == kNoIndex ? nullptr : &folders_[record.parent];
+        if (isWaypoint(record, parent)) {
+            std::lock_guard<std::mutex> guard(waypointMutex_);
+            if (auto known = waypointPaths_.find(at); known != waypointPaths_.end()) {
+                end -= known->second.size();
+                std::memcpy(end, known->second.data(), known->second.size());
+                break;
+            }
+            if (uncachedWaypoint == kNoIndex)
+                uncachedWaypoint = at;
+        }
         end -= record.nameLength;
         std::memcpy(end, record.name, record.nameLength);
-        if (record.parent == kNoIndex)
-            return end;
+        if (!parent)
+            break;
         at = record.parent;
-        if (!isFileSystemRoot(folders_[at]))
+        if (!isFileSystemRoot(*parent))
             *--end = '/';
     }
+    if (uncachedWaypoint != kNoIndex) {
+        // The path now starts at `end`; the waypoint's own path is its first pathLength bytes.
+        const std::uint32_t length = folders_[uncachedWaypoint].pathLength;
+        std::lock_guard<std::mutex> guard(waypointMutex_);
+        waypointPaths_.try_emplace(uncachedWaypoint, end, length);
+    }
+    return end;
 }
 
 std::string TWFileTable::folderPath(TWFolderIndex index) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -126,6 +127,10 @@ private:
     std::size_t nameBlockUsed_ = kNameBlock;
     TWChunkedArray<std::uint64_t, 8, 8> devices_;
     std::unordered_map<TWFileIndex, std::uint64_t> packageTotals_;
+    // The paths of some folders, kept as they are first put together, so that a path deep
+    // in a tree is not put together from its start folder every time (fillFolderPath).
+    mutable std::mutex waypointMutex_;
+    mutable std::unordered_map<TWFolderIndex, std::string> waypointPaths_;
     std::uint64_t lastDevice_ = 0;
     std::uint32_t lastDeviceIndex_ = kNoIndex;
 };

@@ -1,6 +1,8 @@
 #include "model/TWFolderOpener.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,17 +79,39 @@ int TWFolderOpener::open(TWFolderIndex folder) {
             break;
         chain_.push_back(at);
     }
-    // Then down again, one folder at a time, each checked.
+    if (base < 0) {
+        const TWFolderIndex start = chain_.back();
+        TWFileDescriptor opened = openFolderByPath(std::string(table_.folderName(start)));
+        if (!opened || !isFolder(opened.get(), table_.folderIdentity(start)))
+            return -1;
+        base = keep(start, std::move(opened));
+        chain_.pop_back();
+        if (chain_.empty())
+            return base;
+    }
+    // The folders below in one call, relative to the one held, where the rest of the path
+    // fits one: no link may be followed on the way, nor may the path leave that folder, and
+    // the folder reached must be the one the walk listed.
+    std::string below;
+    for (auto at = chain_.rbegin(); at != chain_.rend(); ++at) {
+        if (!below.empty())
+            below.push_back('/');
+        below += table_.folderName(*at);
+    }
+    if (below.size() < PATH_MAX) {
+        struct open_how how {};
+        how.flags = kFolderFlags;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+        TWFileDescriptor opened(static_cast<int>(retryOnInterrupt(
+            [&] { return ::syscall(SYS_openat2, base, below.c_str(), &how, sizeof how); })));
+        if (opened && isFolder(opened.get(), table_.folderIdentity(folder)))
+            return keep(folder, std::move(opened));
+    }
+    // Else one folder at a time, each checked.
     int fd = base;
     for (auto at = chain_.rbegin(); at != chain_.rend(); ++at) {
-        const TWFolderRecord& record = table_.folder(*at);
-        TWFileDescriptor opened;
-        if (record.parent == kNoIndex) {
-            opened = openFolderByPath(std::string(table_.folderName(*at)));
-        } else {
-            const char* name = table_.folderName(*at).data();
-            opened.reset(retryOnInterrupt([&] { return ::openat(fd, name, kFolderFlags); }));
-        }
+        const char* name = table_.folderName(*at).data();
+        TWFileDescriptor opened(retryOnInterrupt([&] { return ::openat(fd, name, kFolderFlags); }));
         if (!opened || !isFolder(opened.get(), table_.folderIdentity(*at)))
             return -1;
         fd = keep(*at, std::move(opened));

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-// Opens the folders of a file table again after the walk, by name from the folder that holds
-// them, never by absolute path: no path length limits which folder can be reached. Each
-// folder opened is checked to be the one the walk listed (device and inode); one that was
-// replaced or moved away is not opened. The last few folders opened stay open, and a folder
-// is reached from its nearest ancestor that is, so files read folder by folder cost one open
-// per folder.
+// Opens the folders of a file table again after the walk, relative to a folder above them,
+// never by absolute path (but for the start folders): no path length limits which folder can
+// be reached. Each folder opened is checked to be the one the walk listed (device and inode);
+// one that was replaced or moved away is not opened. The last few folders opened stay open,
+// and a folder is reached from its nearest ancestor that is, in one call where the rest of
+// its path fits one (following no link on the way), else one folder at a time: files read
+// folder by folder cost one open per folder, and a folder deep in a tree costs no more.
 //
 // Belongs to one thread; any number of openers may read one table at a time.
 class TWFolderOpener {

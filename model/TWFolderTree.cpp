@@ -65,16 +65,21 @@ bool TWRecordedFolder::isUnchangedAt(int folderFd, TWFolderIndex folder, int dep
     auto listing = TWFolderListing::read(folderFd, 0, false);
     if (!listing)
         return false;
-    std::vector<std::string_view> names;
-    for (std::size_t k = 0; k < listing->size(); ++k)
-        names.push_back(listing->nameAt(k));
     std::vector<std::string_view> recorded;
     for (TWFileIndex file : tree_->filesIn(folder))
         recorded.push_back(table.fileName(file));
     for (TWFolderIndex child : tree_->foldersIn(folder))
         recorded.push_back(table.folderName(child));
-    std::sort(names.begin(), names.end());
     std::sort(recorded.begin(), recorded.end());
+    // An AppleDouble companion is part of its file, never recorded: it goes along unchecked.
+    std::vector<std::string_view> names;
+    for (std::size_t k = 0; k < listing->size(); ++k) {
+        const std::string_view name = listing->nameAt(k);
+        if (!listing->isCompanionOfListedEntry(name) ||
+            std::binary_search(recorded.begin(), recorded.end(), name))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
     if (names != recorded)
         return false;
     for (TWFileIndex file : tree_->filesIn(folder)) {

@@ -39,9 +39,10 @@ public:
     TWFileIdentity identity() const { return tree_->table().folderIdentity(folder_); }
 
     // Whether the folder at `path` holds exactly what the search recorded below this folder:
-    // the same names at every level, nothing more and nothing less, each folder the one
-    // recorded (device and inode) and each other item the version recorded (device, inode,
-    // size, modification and change times, mode). Nothing is followed; folders deeper than
+    // the same names at every level, nothing more and nothing less (but for AppleDouble
+    // companions "._NAME" beside NAME, which are part of NAME), each folder the one recorded
+    // (device and inode) and each other item the version recorded (device, inode, size,
+    // modification and change times, mode). Nothing is followed; folders deeper than
     // kDeepestFolder below it count as changed. Any thread.
     bool isUnchanged(const std::string& path) const;
 

@@ -32,6 +32,37 @@ std::optional<std::string> TWContentsReader::readLinkText(TWItemLocation item,
     return text;
 }
 
+std::optional<TWLinkTarget> TWContentsReader::readLinkTarget(TWItemLocation item,
+                                                            const TWFileIdentity* expected) {
+    auto isThatLink = [&] {
+        struct stat info;
+        return ::fstatat(item.directoryFd, item.name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISLNK(info.st_mode) &&
+               (!expected || (static_cast<std::uint64_t>(info.st_dev) == expected->device &&
+                              static_cast<std::uint64_t>(info.st_ino) == expected->inode));
+    };
+    if (!isThatLink())
+        return std::nullopt;
+    TWLinkTarget target;
+    struct stat end;
+    if (::fstatat(item.directoryFd, item.name, &end, 0) == 0) {
+        target.device = static_cast<std::uint64_t>(end.st_dev);
+        target.inode = static_cast<std::uint64_t>(end.st_ino);
+    } else if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
+        auto text = readLinkText(item, expected);
+        if (!text)
+            return std::nullopt;
+        target.leadsNowhere = true;
+        target.text = std::move(*text);
+    } else {
+        return std::nullopt;
+    }
+    // Followed by name: the link must still be the one examined first.
+    if (!isThatLink())
+        return std::nullopt;
+    return target;
+}
+
 std::optional<std::uint64_t> TWContentsReader::physicalOffset(int fd) {
     // Room for the map and the one extent asked for, aligned for both.
     alignas(struct fiemap) std::uint8_t storage[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};

@@ -44,10 +44,13 @@ TWFileComparison compareFileBytes(TWItemLocation first, const TWFileVersion& fir
     if (firstVersion.size != secondVersion.size)
         return TWFileComparison::different;
 
-    auto buffer = std::make_unique<std::uint8_t[]>(2 * kPieceSize);
-    std::uint8_t* pieceA = buffer.get();
-    std::uint8_t* pieceB = buffer.get() + kPieceSize;
     const std::uint64_t size = firstVersion.size;
+    // A small file needs no whole piece, and the bytes are read over at once: comparing many
+    // small files costs no clearing of megabytes each.
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size));
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(2 * piece + 2);
+    std::uint8_t* pieceA = buffer.get();
+    std::uint8_t* pieceB = buffer.get() + piece + 1;
     for (std::uint64_t offset = 0; offset < size;) {
         if (keepGoing && !keepGoing(offset))
             return TWFileComparison::cancelled;

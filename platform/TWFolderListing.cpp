@@ -49,6 +49,17 @@ std::unique_ptr<TWFolderListing> TWFolderListing::read(int folderFd, std::uint32
             listing->names_.insert(listing->names_.end(), name, name + length + 1);
         }
     }
+    // Only names that are listed themselves keep their companion: a "._NAME" whose NAME is
+    // missing is nobody's companion.
+    if (!listing->namesWithCompanion_.empty()) {
+        std::unordered_set<std::string> listed;
+        for (std::size_t index = 0; index < listing->size(); ++index) {
+            std::string name(listing->nameAt(index));
+            if (listing->namesWithCompanion_.contains(name))
+                listed.insert(std::move(name));
+        }
+        listing->namesWithCompanion_ = std::move(listed);
+    }
     listing->names_.shrink_to_fit();
     listing->offsets_.shrink_to_fit();
     if (readHiddenList && hasHiddenList)

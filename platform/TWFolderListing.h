@@ -40,6 +40,13 @@ public:
         return {fd_, nulTerminatedName.data()};
     }
     TWCompanionHint companionOf(std::string_view name) const;
+    // Whether entry `name` is the AppleDouble companion "._NAME" of an entry NAME of this
+    // folder: NAME's Finder information and resource fork, part of NAME and no file of its own.
+    // A "._NAME" without NAME beside it is an ordinary entry.
+    bool isCompanionOfListedEntry(std::string_view name) const {
+        return name.size() > 2 && name.starts_with("._") &&
+               companionOf(name.substr(2)) == TWCompanionHint::present;
+    }
     bool isListedHidden(std::string_view name) const {
         return !hidden_.isEmpty() && hidden_.contains(name);
     }
@@ -49,6 +56,6 @@ private:
     std::uint32_t tag_ = 0;
     std::vector<char> names_;           // each name followed by a NUL
     std::vector<std::uint32_t> offsets_; // where each name starts in names_
-    std::unordered_set<std::string> namesWithCompanion_;
+    std::unordered_set<std::string> namesWithCompanion_; // listed names with a "._NAME" beside them
     TWHiddenFileList hidden_;
 };

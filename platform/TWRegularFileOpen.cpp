@@ -54,7 +54,8 @@ TWFileDescriptor referenceRegularFile(TWItemLocation item, struct statx& seen) {
     if (!reference)
         return {};
     constexpr unsigned kFields = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME |
-                                 STATX_CTIME | STATX_NLINK | STATX_UID | STATX_GID | STATX_BTIME;
+                                 STATX_CTIME | STATX_NLINK | STATX_UID | STATX_GID | STATX_BTIME |
+                                 STATX_BLOCKS;
     if (retryOnInterrupt([&] { return ::statx(reference.get(), "", AT_EMPTY_PATH, kFields, &seen); }) != 0 ||
         !S_ISREG(seen.stx_mode))
         return {};
@@ -74,7 +75,8 @@ TWFileDescriptor openRegularFileForReading(TWItemLocation item, int extraFlags, 
     return fd;
 }
 
-TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion& expected) {
+TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion& expected,
+                                        std::uint64_t* allocatedBytes) {
     struct statx seen;
     TWFileDescriptor reference = referenceRegularFile(item, seen);
     if (!reference)
@@ -85,5 +87,7 @@ TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion
                                 {seen.stx_ctime.tv_sec, seen.stx_ctime.tv_nsec}};
     if (version != expected)
         return {};
+    if (allocatedBytes)
+        *allocatedBytes = (seen.stx_mask & STATX_BLOCKS) ? seen.stx_blocks * 512 : seen.stx_size;
     return reopenForReading(reference, item, O_NOATIME, seen);
 }

@@ -18,4 +18,7 @@ TWFileDescriptor openRegularFileForReading(TWItemLocation item, int extraFlags =
 
 // The same, and only when the file is exactly `expected` (TWFileVersion): an item replaced,
 // resized, written to or touched since is not opened. O_NOATIME where the kernel allows it.
-TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion& expected);
+// `allocatedBytes`, when given, gets how many bytes the file occupies on its device: fewer than
+// its size tells a sparse file (or one the file system compresses).
+TWFileDescriptor openRegularFileVersion(TWItemLocation item, const TWFileVersion& expected,
+                                        std::uint64_t* allocatedBytes = nullptr);

@@ -334,7 +334,64 @@ struct TWTrashFolder {
     std::string topdir; // the mount it serves, for relative Path= values; empty for the home trash
 };
 
-// Moves the item `name` of the open folder `folderFd` into the prepared trash `trash`.
+// The value of Path= for an item moved into `trash`: relative to $topdir in a top-level trash.
+std::string_view pathValueIn(const TWTrashFolder& trash, std::string_view itemPath) {
+    if (!trash.topdir.empty())
+        itemPath.remove_prefix(trash.topdir == "/" ? 1 : trash.topdir.size() + 1);
+    return itemPath;
+}
+
+// Moves the item `name` of `folderFd` into a trash's open files/ and info/ folders, under the
+// first free name of `trashedNames` (`trashedNames(1)`, `trashedNames(2)`, ...), after writing
+// its info file for `pathValue`. `newPath` is set to the path in `filesPath`.
+template <typename TrashedNames>
+TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath, int folderFd,
+                               const std::string& name, std::string_view pathValue,
+                               const TrashedNames& trashedNames) {
+    TWTrashOutcome outcome;
+    const std::string contents = infoFileContents(pathValue);
+    for (unsigned attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
+        const std::string trashed = trashedNames(attempt);
+        struct stat status {};
+        if (::fstatat(files, trashed.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            continue; // left in files/ without its info file
+        const std::string infoName = trashed + std::string(kInfoSuffix);
+        TWFileDescriptor infoFile(retryOnInterrupt([&] {
+            return ::openat(info, infoName.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        }));
+        if (!infoFile) {
+            if (errno == EEXIST)
+                continue;
+            outcome.error = errno;
+            return outcome;
+        }
+        int error = writeAll(infoFile.get(), contents);
+        // A failed close can be the first report of a failed write on network file systems.
+        if (::close(infoFile.release()) != 0 && error == 0)
+            error = errno;
+        if (error == 0)
+            error = renameWithoutReplacing(folderFd, name, files, trashed);
+        if (error == 0) {
+            outcome.moved = true;
+            outcome.newPath = joinPath(filesPath, trashed);
+            return outcome;
+        }
+        ::unlinkat(info, infoName.c_str(), 0);
+        if (error != EEXIST) {
+            outcome.error = error;
+            return outcome;
+        }
+    }
+    outcome.error = EEXIST;
+    return outcome;
+}
+
+// Moves the item `name` of the open folder `folderFd` into the prepared trash `trash`, and
+// after it the item's AppleDouble companion "._NAME", when it has one (a regular file, as
+// examined just before it moves), under "._" and the item's name in the trash, with an info
+// file of its own: restoring both brings the item back with its Finder information and
+// resource fork. A companion that cannot follow stays where it was; the item has moved.
 TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, int folderFd, const std::string& name,
                              const std::string& itemPath) {
     TWTrashOutcome outcome;
@@ -350,45 +407,24 @@ TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, int folderFd, const std
         outcome.error = errno;
         return outcome;
     }
-    std::string_view pathValue = itemPath;
-    if (!trash.topdir.empty())
-        pathValue.remove_prefix(trash.topdir == "/" ? 1 : trash.topdir.size() + 1);
-    const std::string contents = infoFileContents(pathValue);
+    outcome = renameIntoTrash(files.get(), info.get(), filesPath, folderFd, name,
+                              pathValueIn(trash, itemPath),
+                              [&](unsigned attempt) { return trashName(name, attempt); });
+    if (!outcome.moved || name.starts_with("._"))
+        return outcome;
 
-    for (unsigned attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
-        const std::string trashed = trashName(name, attempt);
-        struct stat status {};
-        if (::fstatat(files.get(), trashed.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-            continue; // left in files/ without its info file
-        const std::string infoName = trashed + std::string(kInfoSuffix);
-        TWFileDescriptor infoFile(retryOnInterrupt([&] {
-            return ::openat(info.get(), infoName.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        }));
-        if (!infoFile) {
-            if (errno == EEXIST)
-                continue;
-            outcome.error = errno;
-            return outcome;
-        }
-        int error = writeAll(infoFile.get(), contents);
-        // A failed close can be the first report of a failed write on network file systems.
-        if (::close(infoFile.release()) != 0 && error == 0)
-            error = errno;
-        if (error == 0)
-            error = renameWithoutReplacing(folderFd, name, files.get(), trashed);
-        if (error == 0) {
-            outcome.moved = true;
-            outcome.newPath = joinPath(filesPath, trashed);
-            return outcome;
-        }
-        ::unlinkat(info.get(), infoName.c_str(), 0);
-        if (error != EEXIST) {
-            outcome.error = error;
-            return outcome;
-        }
-    }
-    outcome.error = EEXIST;
+    const std::string companion = "._" + name;
+    struct stat status {};
+    if (::fstatat(folderFd, companion.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode))
+        return outcome;
+    const std::string companionPath = joinPath(parentOf(itemPath), companion);
+    const std::string pairedName = "._" + outcome.newPath.substr(filesPath.size() + 1);
+    TWTrashOutcome moved = renameIntoTrash(
+        files.get(), info.get(), filesPath, folderFd, companion, pathValueIn(trash, companionPath),
+        [&](unsigned attempt) { return trashName(pairedName, attempt); });
+    if (moved.moved)
+        outcome.companionNewPath = moved.newPath;
     return outcome;
 }
 

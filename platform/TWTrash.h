@@ -6,6 +6,9 @@
 struct TWTrashOutcome {
     bool moved = false;  // the item is in the Trash now
     std::string newPath; // where it is, when moved
+    // Where the item's AppleDouble companion "._NAME" went with it; empty when it had none or
+    // the companion stayed.
+    std::string companionNewPath;
     int error = 0;       // errno of the failure, when not moved
 };
 
@@ -42,6 +45,11 @@ public:
 //   last attempt (EXDEV when none could be attempted).
 // - A name taken in the trash becomes "stem.N.ext" ("name.N" without an extension, and a
 //   leading period does not start an extension); newPath is the name really used.
+// - The item's AppleDouble companion "._NAME" in the same folder (a regular file), which
+//   holds the item's Finder information and resource fork, follows it into the same trash
+//   as "._" and the item's name there, with an info file of its own, so that restoring
+//   both brings the item back whole. A companion that cannot follow stays where it was;
+//   the item itself counts as moved. An item whose own name begins with "._" moves alone.
 // - An item already inside a trash's files/ folder is reported as moved, at its own path,
 //   without any file operation. A path naming a trash folder itself or one of the folders
 //   above it is refused with EINVAL.

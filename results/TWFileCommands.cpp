@@ -63,6 +63,47 @@ void TWFileCommands::selectRows(const std::vector<int>& ascendingRows) {
     selection_.setSelectedRows(ascendingRows);
 }
 
+void TWFileCommands::selectRowsOfCommand(const std::vector<int>& ascendingRows) {
+    // The rows and the groups are walked in step, so that a million rows cost no lookups.
+    const auto& groups = model_.groups().groups();
+    std::vector<int> rows;
+    rows.reserve(ascendingRows.size());
+    std::size_t g = 0;
+    int first = 0; // the flat index of group g's first member
+    for (int row : ascendingRows) {
+        while (g < groups.size() && row >= first + static_cast<int>(groups[g]->count()))
+            first += static_cast<int>(groups[g++]->count());
+        if (g == groups.size())
+            break;
+        if (!groups[g]->fsNodes()[static_cast<std::size_t>(row - first)]->isReference())
+            rows.push_back(row);
+    }
+    selectRows(rows);
+}
+
+std::vector<const TWFileSystemPath*> TWFileCommands::selectAllButKept(
+    const TWKeepRules& rules, const TWFolderList& startFolders) {
+    std::vector<const TWFileSystemPath*> kept;
+    std::vector<int> rows;
+    int first = 0;
+    for (const TWDuplicateGroupRef& group : model_.groups().groups()) {
+        const TWKeepChoice choice = rules.choose(*group, startFolders);
+        kept.push_back(choice.kept);
+        // The files to act on come in the group's order.
+        const auto& members = group->fsNodes();
+        std::size_t next = 0;
+        for (std::size_t m = 0; m < members.size() && next < choice.toActOn.size(); ++m) {
+            if (members[m].get() == choice.toActOn[next]) {
+                rows.push_back(first + static_cast<int>(m));
+                ++next;
+            }
+        }
+        first += static_cast<int>(members.size());
+    }
+    selectRowsOfCommand(rows);
+    return kept;
+}
+
 void TWFileCommands::selectArray(const std::vector<const TWFileSystemPath*>& nodes) {
     std::unordered_set<const TWFileSystemPath*> wanted(nodes.begin(), nodes.end());
     const TWGroupOfGroups& groups = model_.groups();
@@ -79,7 +120,30 @@ void TWFileCommands::selectArray(const std::vector<const TWFileSystemPath*>& nod
 }
 
 void TWFileCommands::invertSelection() {
-    selection_.invertSelection();
+    // A command never selects a reference file; without any, the quick inversion serves.
+    if (!holdsReferenceFiles()) {
+        selection_.invertSelection();
+        return;
+    }
+    std::vector<int> selected = selectedRows();
+    std::vector<int> inverted;
+    inverted.reserve(static_cast<std::size_t>(model_.rowCount()) - selected.size());
+    std::size_t next = 0;
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        if (next < selected.size() && selected[next] == row)
+            ++next;
+        else
+            inverted.push_back(row);
+    }
+    selectRowsOfCommand(inverted);
+}
+
+bool TWFileCommands::holdsReferenceFiles() const {
+    for (const TWDuplicateGroupRef& group : model_.groups().groups())
+        for (const TWFileSystemPathRef& node : group->fsNodes())
+            if (node->isReference())
+                return true;
+    return false;
 }
 
 namespace {
@@ -139,7 +203,7 @@ void TWFileCommands::selectOnePerGroup(Choice choice) {
         }
         rows.push_back(groups.firstFlatIndexOfGroup(g) + static_cast<int>(member));
     }
-    selectRows(rows);
+    selectRowsOfCommand(rows);
 }
 
 bool TWFileCommands::copySelectedPaths() const {
@@ -186,6 +250,10 @@ TWFileCommands::TrashPlan TWFileCommands::planMoveToTrash() const {
         const TWDuplicateGroupRef& group =
             groups.groups()[static_cast<std::size_t>(position->groupIndex)];
         const TWFileSystemPathRef& node = group->fsNodes()[position->memberIndex];
+        if (node->isReference()) {
+            ++plan.referenceFiles;
+            continue;
+        }
         if (!node->exists())
             continue;
         plan.nodes.push_back(node);

@@ -2,6 +2,8 @@
 
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
+#include "model/TWFolderList.h"
+#include "model/TWKeepRules.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +28,8 @@ public:
         std::vector<TWDuplicateGroupRef> groups; // their groups, in row order
         // Groups of which no copy would be left outside the Trash.
         int groupsLosingEveryCopy = 0;
+        // Selected files in reference folders: the command refuses to move any file then.
+        int referenceFiles = 0;
     };
     // The selected files and their total size.
     struct SelectionFigures {
@@ -48,11 +52,18 @@ public:
     void selectRows(const std::vector<int>& ascendingRows);
     // Makes the selection exactly the rows of these nodes (the same node objects).
     void selectArray(const std::vector<const TWFileSystemPath*>& nodes);
+    // The select commands never select a file in a reference folder: a row they would select
+    // is left out when it holds one.
     void invertSelection();
     // Selects one file in every group of the aggregate: newest and oldest by the modification
     // date the search saw (no file is asked again), largest and smallest by size; ties go to
     // the group's first such member.
     void selectOnePerGroup(Choice choice);
+    // Select by Rule: in every group of the aggregate, keeps the file the rules choose
+    // (TWKeepRules::choose, `startFolders` in the order given) and selects every other file
+    // that is not in a reference folder. Returns the kept file of each group, in group order.
+    std::vector<const TWFileSystemPath*> selectAllButKept(const TWKeepRules& rules,
+                                                          const TWFolderList& startFolders);
 
     // Puts the paths of the selected files on the clipboard: with one file selected, the
     // path of the row selected last; with several, every path in row order. False when no
@@ -64,6 +75,10 @@ public:
     TrashPlan planMoveToTrash() const;
 
 private:
+    // What a select command selects: the rows, less those of reference files.
+    void selectRowsOfCommand(const std::vector<int>& ascendingRows);
+    bool holdsReferenceFiles() const;
+
     TWRowSelectionModel& selection_;
     TWFilesTableModel& model_;
     const TWTrash& trash_;

@@ -3,9 +3,11 @@
 #include "platform/TWDisplayText.h"
 #include "platform/TWTrash.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWReferenceMark.h"
 #include "results/TWThumbnailLoader.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QLocale>
 
 namespace {
@@ -197,17 +199,30 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         switch (column) {
         case displayNameColumn:
-            return display(node->absolutePath());
+            return node->isReference() ? display(node->absolutePath()) + QLatin1Char('\n') +
+                                             TWReferenceMark::toolTip()
+                                       : display(node->absolutePath());
         case parentPathComponentColumn:
         case parentPathColumn:
-            return rowFor(*node).texts[parentPathColumn];
+            return node->isReference() ? rowFor(*node).texts[parentPathColumn] + QLatin1Char('\n') +
+                                             TWReferenceMark::toolTip()
+                                       : rowFor(*node).texts[parentPathColumn];
         default:
-            return QVariant();
+            return node->isReference() ? QVariant(TWReferenceMark::toolTip()) : QVariant();
         }
     case Qt::DecorationRole:
+        if (column == parentPathComponentColumn && node->isReference())
+            return TWReferenceMark::icon();
         if (column != displayNameColumn)
             return QVariant();
         return decoration(index.row(), *node);
+    case Qt::FontRole: {
+        if (!node->isReference())
+            return QVariant();
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
     case Qt::ForegroundRole: {
         const Row& row = rowFor(*node);
         if (!row.exists)

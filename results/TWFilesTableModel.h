@@ -19,8 +19,9 @@ class TWTrash;
 // and the columns show the node operations named by allTableColumnIdentifiers(). The name
 // column carries the file's icon, or at icon sizes from 32 up an image file's thumbnail once
 // the loader has it; a file gone from the disk is drawn red in every column, one in the Trash
-// gray. Dates show in the locale's short date and time. The folder and path columns' tool
-// tips give the whole folder path, the name's the whole path.
+// gray; a file in a reference folder in italics, with a lock in the Folder column
+// (TWReferenceMark). Dates show in the locale's short date and time. The folder and path
+// columns' tool tips give the whole folder path, the name's the whole path.
 //
 // What a row shows is read from the file system the first time the row is asked for and
 // kept (for the most recently drawn rows only), so a drawn row costs its few system calls

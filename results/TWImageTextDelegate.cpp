@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 QRectF TWImageTextDelegate::imageFrameForCellFrame(const QRectF& cellFrame,
@@ -31,6 +32,43 @@ QSizeF TWImageTextDelegate::cellSizeForBaseSize(const QSizeF& baseSize, const QS
     return QSizeF(baseSize.width() + imageWidth + kImageMargin, height);
 }
 
+namespace {
+
+// Relative luminance of an sRGB colour.
+qreal luminanceOf(const QColor& colour) {
+    auto linear = [](qreal channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+} // namespace
+
+qreal TWImageTextDelegate::contrastRatio(const QColor& a, const QColor& b) {
+    qreal la = luminanceOf(a), lb = luminanceOf(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor TWImageTextDelegate::stateSelectionColor(const QColor& highlight, const QColor& base) {
+    constexpr qreal kStrength = 0.35;
+    auto mix = [](int from, int to) { return qRound(from + (to - from) * kStrength); };
+    return QColor(mix(base.red(), highlight.red()), mix(base.green(), highlight.green()),
+                  mix(base.blue(), highlight.blue()));
+}
+
+QColor TWImageTextDelegate::stateTextColor(const QColor& state, const QColor& background) {
+    const bool darkBackground = luminanceOf(background) < 0.18;
+    QColor text = state;
+    for (int step = 0; step < 16 && contrastRatio(text, background) < kStateTextContrast; ++step) {
+        // lighter() cannot lift black; start dark colours from a gray.
+        if (darkBackground && text.value() < 40)
+            text = QColor(40, 40, 40);
+        text = darkBackground ? text.lighter(120) : text.darker(120);
+    }
+    return text;
+}
+
 QSizeF TWImageTextDelegate::imageSizeFor(const QStyleOptionViewItem& option) const {
     if (!(option.features & QStyleOptionViewItem::HasDecoration) || option.icon.isNull())
         return QSizeF();
@@ -49,10 +87,19 @@ void TWImageTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyle* style = widget ? widget->style() : QApplication::style();
 
     // A missing or trashed file keeps its colour while selected, so that the selection never
-    // hides that state.
+    // hides that state, and on a lighter selection, so that the colour stays legible.
     QVariant foreground = index.data(Qt::ForegroundRole);
-    if (foreground.canConvert<QBrush>())
-        cell.palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
+    if (foreground.canConvert<QBrush>() && (cell.state & QStyle::State_Selected)) {
+        const QColor state = foreground.value<QBrush>().color();
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            QColor background = stateSelectionColor(cell.palette.color(group, QPalette::Highlight),
+                                                    cell.palette.color(group, QPalette::Base));
+            cell.palette.setColor(group, QPalette::Highlight, background);
+            cell.palette.setColor(group, QPalette::HighlightedText,
+                                  stateTextColor(state, background));
+        }
+    }
 
     QSizeF imageSize = imageSizeFor(cell);
     QIcon icon = cell.icon;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRectF>
 #include <QSizeF>
 #include <QStyledItemDelegate>
@@ -28,6 +29,16 @@ public:
     // What is left for the text; empty when the image strip takes the whole width.
     static QRectF textFrameForCellFrame(const QRectF& cellFrame, const QSizeF& imageSize);
     static QSizeF cellSizeForBaseSize(const QSizeF& baseSize, const QSizeF& imageSize);
+
+    // A selected cell whose index has a colour of its own (Qt::ForegroundRole: a missing or
+    // trashed file) keeps that colour: on a lighter selection, the highlight blended into the
+    // base, its text is drawn in the colour made darker (on a dark base: lighter) until the
+    // two differ by a contrast ratio of at least kStateTextContrast.
+    static constexpr qreal kStateTextContrast = 4.5;
+    static QColor stateSelectionColor(const QColor& highlight, const QColor& base);
+    static QColor stateTextColor(const QColor& state, const QColor& background);
+    // The contrast ratio of two colours, from 1 (alike) to 21 (black and white).
+    static qreal contrastRatio(const QColor& a, const QColor& b);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

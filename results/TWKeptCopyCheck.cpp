@@ -1,5 +1,6 @@
 #include "results/TWKeptCopyCheck.h"
 
+#include "platform/TWContentsReader.h"
 #include "platform/TWFileComparison.h"
 #include "platform/TWFileDescriptor.h"
 
@@ -83,7 +84,14 @@ public:
         if (!isStill(a, seenA) || !isStill(b, seenB))
             return Outcome::different;
         Outcome outcome = Outcome::same;
-        if (seenA.isSymbolicLink()) {
+        if (seenA.isSymbolicLink() && depth == 0) {
+            // As the search compared them: by the file they lead to.
+            auto targetA = TWContentsReader::readLinkTarget(a, &seenA.identity);
+            auto targetB = TWContentsReader::readLinkTarget(b, &seenB.identity);
+            outcome = targetA && targetB && *targetA == *targetB ? Outcome::same
+                                                                 : Outcome::different;
+        } else if (seenA.isSymbolicLink()) {
+            // Inside a package, as a package's digest takes them: by their target texts.
             auto targetA = linkTarget(a.directoryFd, a.name);
             auto targetB = linkTarget(b.directoryFd, b.name);
             outcome = targetA && targetB && *targetA == *targetB ? Outcome::same

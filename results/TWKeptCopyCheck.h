@@ -16,8 +16,8 @@
 // Each group is a question of plain paths and the attributes the search saw, so the check
 // can run on a worker thread while the window keeps its nodes. An item is compared as what
 // the search saw it to be: a regular file byte for byte (compareFileBytes), a symbolic link
-// by its target text, a folder taken as one file (a package) by everything below it (names,
-// kinds, bytes and link targets), and any other item by its kind and device number; every
+// by the file it leads to (TWLinkTarget), a folder taken as one file (a package) by
+// everything below it (names, kinds, bytes and link target texts), and any other item by its kind and device number; every
 // item must be, before and after, the version (device, inode, size, modification and change
 // time) the search saw. Nothing is ever written, and no FIFO or device is opened.
 //

@@ -9,6 +9,7 @@
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWImageTextDelegate.h"
+#include "results/TWKeepRuleDialog.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
@@ -18,7 +19,11 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,7 +32,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
+#include <cstring>
+
 #include <cstring>
 
 namespace {
@@ -35,6 +44,8 @@ namespace {
 constexpr int kTagAlways = 0;
 constexpr int kTagRevealable = 101;
 constexpr int kTagTrashable = 102;
+constexpr int kTagFilesListed = 103;
+constexpr int kTagSearchNotRunning = 104;
 constexpr int kPathViewIconSize = 16;
 constexpr int kPathViewMinimumColumnWidth = 32;
 constexpr int kPathViewCellSpacing = 5;
@@ -66,6 +77,29 @@ TWResultsWindowController::TWResultsWindowController(const std::vector<std::stri
     selectedGroups_.setIconSize(kSmallestIconSize, kSmallestIconSize);
     ui_->setupUi(this);
     windowDidLoad();
+}
+
+TWResultsWindowController::TWResultsWindowController(TWLoadedResults loaded,
+                                                     const std::string& file, TWTrash& trash,
+                                                     TWMainThread& mainThread, QWidget* parent)
+    : TWResultsWindowController(loaded.results.startFolders, loaded.results.params, trash,
+                                mainThread, parent) {
+    controller_->setAllGroups(std::move(loaded.results.groups));
+    // As if its search had run: Search Again starts a new one.
+    controller_->setFinishedSearch(true);
+    keptFiles_ = std::move(loaded.results.kept);
+    const std::size_t slash = file.rfind('/');
+    setWindowTitle(tr("%1 (saved results)")
+                       .arg(display(slash == std::string::npos ? file : file.substr(slash + 1))));
+    groupsModel_->setGroups(controller_->allGroups());
+    QString status = translatedStatusText(controller_->summaryStatus());
+    const std::size_t leftOut = loaded.filesChanged + loaded.filesGone;
+    if (leftOut > 0)
+        status += QLatin1Char(' ') +
+                  tr("%n file(s) that changed or went since the results were saved were left out.",
+                     nullptr, static_cast<int>(leftOut));
+    ui_->statusField->setText(status);
+    validateMenuItems();
 }
 
 TWResultsWindowController::~TWResultsWindowController() {
@@ -166,6 +200,7 @@ void TWResultsWindowController::windowDidLoad() {
     path->verticalHeader()->hide();
     path->horizontalHeader()->setMinimumSectionSize(kPathViewMinimumColumnWidth);
     path->horizontalHeader()->setStretchLastSection(true);
+    path->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     path->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setPathViewToShowMessage(QString());
 
@@ -194,6 +229,7 @@ void TWResultsWindowController::windowDidLoad() {
     connect(ui_->actionSmallerIcons, &QAction::triggered, this,
             &TWResultsWindowController::decreaseSize);
     connect(ui_->actionCloseWindow, &QAction::triggered, this, &QWidget::close);
+    addKeepAndSavedResultsCommands();
     columnMenu_ = new QMenu(this);
     for (QAction* item : columnItems()) {
         connect(item, &QAction::triggered, this, [this, item] { viewColumnAction(item); });
@@ -360,6 +396,7 @@ void TWResultsWindowController::searchDidStart() {
     ui_->startStopButton->setIcon(TWKindIconProvider::stopImage());
     ui_->startStopButton->setToolTip(tr("Stop"));
     // The groups of an earlier run go while the new one runs, and their files with them.
+    keptFiles_.clear();
     groupsModel_->setGroups({});
     filesModel_->beginRefill();
     selectedGroups_.removeAll();
@@ -421,6 +458,10 @@ bool TWResultsWindowController::eventFilter(QObject* watched, QEvent* event) {
         if (ours)
             validateMenuItems();
         return false;
+    }
+    if (type == QEvent::Wheel && watched == ui_->pathTableView->viewport()) {
+        scrollPathView(static_cast<QWheelEvent*>(event)->angleDelta());
+        return true;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
@@ -492,11 +533,9 @@ void TWResultsWindowController::updateSelectionStatus() {
     TWFileCommands::SelectionFigures figures = commands_->selectionFigures();
     if (figures.files == 0)
         ui_->statusField->setText(translatedStatusText(controller_->summaryStatus()));
-    else if (figures.files == 1)
-        ui_->statusField->setText(tr("1 file selected (%1)").arg(sizeText(figures.bytes)));
     else
-        ui_->statusField->setText(
-            tr("%L1 files selected (%2)").arg(figures.files).arg(sizeText(figures.bytes)));
+        ui_->statusField->setText(tr("%Ln file(s) selected (%1)", nullptr, figures.files)
+                                      .arg(sizeText(figures.bytes)));
 }
 
 void TWResultsWindowController::refreshVisibleFileRows() {
@@ -543,6 +582,19 @@ void TWResultsWindowController::resizePathViewColumns() {
     path->scrollTo(pathModel_->index(0, last));
 }
 
+void TWResultsWindowController::scrollPathView(QPoint angleDelta) {
+    // The path view is one row wide, so a wheel turned either way moves along the path: a
+    // component a notch, toward "/" when turned up (or tilted left). Without this, a deep
+    // path's first components could not be reached: the view has no scroll bars.
+    int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
+                                                                     : angleDelta.y();
+    pathWheelDelta_ += delta;
+    int steps = pathWheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
+    pathWheelDelta_ %= QWheelEvent::DefaultDeltasPerStep;
+    QScrollBar* bar = ui_->pathTableView->horizontalScrollBar();
+    bar->setValue(bar->value() - steps);
+}
+
 void TWResultsWindowController::pathTableAction(const QPoint& position) {
     if (pathModel_->componentCount() <= 1)
         return; // a message, not a path
@@ -580,6 +632,10 @@ bool TWResultsWindowController::validateMenuItem(QAction* item) {
         return false;
     case kTagTrashable:
         return currentTable_ == Table::files && filesSelection_->selectedRowCount() > 0;
+    case kTagFilesListed:
+        return filesModel_->rowCount() > 0;
+    case kTagSearchNotRunning:
+        return controller_ && !controller_->isRunning();
     default: {
         bool shown = !ui_->filesTable->horizontalHeader()->isSectionHidden(tag);
         if (item->isChecked() != shown)
@@ -745,10 +801,10 @@ void TWResultsWindowController::openFiles(const std::vector<TWFileSystemPathRef>
     QString message = tr("%1 could not be opened: no application answered for it.")
                           .arg(display(refused.front()));
     if (refused.size() > 1)
-        message = tr("%1 and %L2 more files could not be opened: no application answered for "
-                     "them.")
-                      .arg(display(refused.front()))
-                      .arg(refused.size() - 1);
+        message = tr("%1 and %Ln more file(s) could not be opened: no application answered "
+                     "for them.",
+                     nullptr, static_cast<int>(refused.size() - 1))
+                      .arg(display(refused.front()));
     showAlert(message, QStringLiteral("openAlert"));
 }
 
@@ -756,6 +812,14 @@ void TWResultsWindowController::moveFilesToTrash() {
     if (currentTable_ != Table::files || trashOperation_)
         return;
     TWFileCommands::TrashPlan plan = commands_->planMoveToTrash();
+    if (plan.referenceFiles > 0) {
+        showAlert(tr("The selection holds %n file(s) in reference folders. Files in reference "
+                     "folders are never moved to the Trash.",
+                     nullptr, plan.referenceFiles),
+                  QStringLiteral("referenceAlert"));
+        emit trashCommandFinished();
+        return;
+    }
     if (plan.nodes.empty()) {
         emit trashCommandFinished();
         return;
@@ -766,8 +830,8 @@ void TWResultsWindowController::moveFilesToTrash() {
     }
     auto* question = new QMessageBox(
         QMessageBox::Warning, QString(),
-        tr("The selection holds every copy of %1 groups. Move them all to the Trash?")
-            .arg(plan.groupsLosingEveryCopy),
+        tr("The selection holds every copy of %n group(s). Move them all to the Trash?", nullptr,
+           plan.groupsLosingEveryCopy),
         QMessageBox::Yes | QMessageBox::Cancel, this);
     question->setObjectName(QStringLiteral("everyCopyQuestion"));
     question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
@@ -820,7 +884,8 @@ void TWResultsWindowController::trashCheckDone() {
     sheet->setObjectName(QStringLiteral("keptCopyAlert"));
     if (refusals.size() > 1)
         sheet->setInformativeText(
-            tr("%L1 more groups were refused for the same reasons.").arg(refusals.size() - 1));
+            tr("%Ln more group(s) were refused for the same reasons.", nullptr,
+               static_cast<int>(refusals.size() - 1)));
     QPushButton* moveOthers = nullptr;
     if (othersCanMove) {
         moveOthers = sheet->addButton(tr("Move the Others"), QMessageBox::AcceptRole);
@@ -894,4 +959,100 @@ void TWResultsWindowController::showAlert(const QString& message, const QString&
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
+}
+
+// ---- Keep rules and saved results ----
+
+void TWResultsWindowController::addKeepAndSavedResultsCommands() {
+    auto command = [this](const char* name, const QString& text, int tag) {
+        auto* item = new QAction(text, this);
+        item->setObjectName(QLatin1String(name));
+        item->setProperty("tag", tag);
+        return item;
+    };
+    QAction* open = command("actionOpenResults", tr("&Open Results…"), kTagAlways);
+    open->setShortcut(QKeySequence::Open);
+    QAction* save = command("actionSaveResults", tr("&Save Results…"), kTagSearchNotRunning);
+    save->setShortcut(QKeySequence::Save);
+    ui_->menuFile->insertActions(ui_->actionCloseWindow, {open, save});
+    ui_->menuFile->insertSeparator(ui_->actionCloseWindow);
+    QAction* byRule = command("actionSelectByRule", tr("Select by R&ule…"), kTagFilesListed);
+    ui_->menuEdit->addAction(byRule);
+    connect(open, &QAction::triggered, this, &TWResultsWindowController::openResults);
+    connect(save, &QAction::triggered, this, &TWResultsWindowController::saveResults);
+    connect(byRule, &QAction::triggered, this, &TWResultsWindowController::selectByRule);
+
+    fileChooser_ = [](QWidget* parent, bool forSaving) {
+        const QString filter = tr("Twinfind results (*.json);;All files (*)");
+        return forSaving ? QFileDialog::getSaveFileName(parent, tr("Save Results"), QString(),
+                                                        filter)
+                         : QFileDialog::getOpenFileName(parent, tr("Open Results"), QString(),
+                                                        filter);
+    };
+}
+
+void TWResultsWindowController::selectByRule() {
+    if (filesModel_->rowCount() == 0)
+        return;
+    auto* dialog = new TWKeepRuleDialog(this);
+    const QString saved = QSettings().value(QLatin1String(kKeepRulesKey)).toString();
+    if (TWKeepRulesParsing rules = TWKeepRules::parse(saved.toStdString()); rules.rules)
+        dialog->setRules(*rules.rules);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const TWKeepRules rules = dialog->rules();
+        QSettings().setValue(QLatin1String(kKeepRulesKey), QString::fromStdString(rules.text()));
+        selectByRules(rules);
+    });
+    dialog->open();
+}
+
+void TWResultsWindowController::selectByRules(const TWKeepRules& rules) {
+    if (!controller_)
+        return;
+    // The rules replace the kept mark of every group they are applied to.
+    for (const TWDuplicateGroupRef& group : selectedGroups_.groups())
+        for (const TWFileSystemPathRef& node : group->fsNodes())
+            keptFiles_.erase(node.get());
+    for (const TWFileSystemPath* kept :
+         commands_->selectAllButKept(rules, controller_->startFolderOrder()))
+        keptFiles_.insert(kept);
+    // The selection is the files to act on: Move to Trash acts on it next.
+    currentTable_ = Table::files;
+    ui_->filesTable->setFocus();
+}
+
+void TWResultsWindowController::saveResults() {
+    if (!controller_ || controller_->isRunning())
+        return;
+    // A results file keeps files and their versions; a whole folder's recorded contents, which
+    // its checks before a move need, would be lost.
+    for (const TWDuplicateGroupRef& group : controller_->allGroups()) {
+        if (group->firstNode()->recordedFolder()) {
+            showAlert(tr("These results hold whole folders, which a results file cannot keep. "
+                         "To save results, search without \"Whole folders\"."),
+                      QStringLiteral("saveWholeFoldersAlert"));
+            return;
+        }
+    }
+    const QString file = fileChooser_ ? fileChooser_(this, true) : QString();
+    if (file.isEmpty())
+        return;
+    TWSavedResults results = savedResultsOf(*controller_);
+    for (const TWDuplicateGroupRef& group : results.groups)
+        for (const TWFileSystemPathRef& node : group->fsNodes())
+            if (keptFiles_.contains(node.get()))
+                results.kept.insert(node.get());
+    if (const int error = saveResultsToFile(QFile::encodeName(file).toStdString(), results)) {
+        showAlert(tr("Couldn't save the results to %1: %2")
+                      .arg(file, QString::fromLocal8Bit(std::strerror(error))),
+                  QStringLiteral("saveAlert"));
+    }
+}
+
+void TWResultsWindowController::openResults() {
+    const QString file = fileChooser_ ? fileChooser_(this, false) : QString();
+    if (!file.isEmpty())
+        emit openResultsRequested(file);
 }

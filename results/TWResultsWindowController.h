@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TWParamValue.h"
+#include "engine/TWSavedResults.h"
 #include "engine/TWSearchHost.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
@@ -10,8 +11,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -49,10 +52,17 @@ class TWResultsWindow;
 //
 // Menu items carry a tag (property "tag") read by validateMenuItem(): 0 always enabled, 101
 // needs a selected row of the files table or a selected column of the path view as the
-// current table, 102 a selected row of the files table as the current table, 1 to 9 are the
-// column items (checked while the column shows). The current table is the table last clicked,
-// or the files table after a selection command. Items are validated before a menu opens and
-// before a shortcut acts. Main thread only.
+// current table, 102 a selected row of the files table as the current table, 103 files listed
+// in the files table, 104 a search that is not running, 1 to 9 are the column items (checked
+// while the column shows). The current table is the table last clicked, or the files table
+// after a selection command. Items are validated before a menu opens and before a shortcut
+// acts. Main thread only.
+//
+// Reference files (TWFileSystemPath::isReference) carry a mark in the files table; the select
+// commands never select them, and Move to Trash refuses a selection that holds one. Edit ›
+// Select by Rule… keeps one file of each listed group by the keep rules and selects the rest;
+// File › Save Results… writes the results with those kept marks (TWSavedResults), and
+// File › Open Results… asks for a file and hands it on through openResultsRequested().
 class TWResultsWindowController final : public QMainWindow, public TWSearchWindow {
     Q_OBJECT
 public:
@@ -64,6 +74,10 @@ public:
 
     TWResultsWindowController(const std::vector<std::string>& startPaths,
                               const TWSearchParams& searchParams, TWTrash& trash,
+                              TWMainThread& mainThread, QWidget* parent = nullptr);
+    // A window on saved results, read from `file` and checked again (loadSavedResults): its
+    // search is made of the saved start folders and parameters, so Search Again runs it anew.
+    TWResultsWindowController(TWLoadedResults loaded, const std::string& file, TWTrash& trash,
                               TWMainThread& mainThread, QWidget* parent = nullptr);
     ~TWResultsWindowController() override;
 
@@ -104,6 +118,15 @@ public:
     void setRevealService(TWRevealService* service);
     void setFileOpener(TWFileOpener* opener) { opener_ = opener; }
 
+    // Asks for the file to save to (`forSaving`) or to open; an empty text when cancelled.
+    using FileChooser = std::function<QString(QWidget* parent, bool forSaving)>;
+    void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // The file Select by Rule kept in each group it was last used on, and the kept marks of
+    // saved results; what Save Results writes as kept.
+    const std::unordered_set<const TWFileSystemPath*>& keptFiles() const { return keptFiles_; }
+    // The settings key of the last rules used, in the command line's text form.
+    static constexpr const char* kKeepRulesKey = "KeepRules";
+
     bool validateMenuItem(QAction* item);
     void validateMenuItems();
 
@@ -117,6 +140,11 @@ public slots:
     void selectOldest();
     void selectLargest();
     void selectSmallest();
+    // Opens the Select by Rule dialog (window-modal); when it is accepted, applies its rules.
+    void selectByRule();
+    void selectByRules(const TWKeepRules& rules);
+    void saveResults();
+    void openResults();
     void viewColumnAction(QAction* item);
     void increaseSize();
     void decreaseSize();
@@ -130,6 +158,8 @@ signals:
     void searchEnded();
     // After the trash command has ended: files moved, stopped with an alert, or cancelled.
     void trashCommandFinished();
+    // File › Open Results… chose a file (its path as the file system's bytes, decoded).
+    void openResultsRequested(const QString& file);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,6 +180,7 @@ private:
     void showFileContextMenu(const QPoint& position);
     void pathTableAction(const QPoint& position);
     void pathTableDoubleAction(const QPoint& position);
+    void scrollPathView(QPoint angleDelta);
     void revealFromFilesTable();
     void revealFromPathTableView();
     void openFiles(const std::vector<TWFileSystemPathRef>& files);
@@ -160,6 +191,7 @@ private:
     void trashCheckDone();
     void trashOperationFinished(const TWTrashOperation::Result& result);
     void endTrashOperation();
+    void addKeepAndSavedResultsCommands();
     void showAlert(const QString& message, const QString& objectName);
     void detachFromSearch();
 
@@ -183,5 +215,8 @@ private:
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
+    int pathWheelDelta_ = 0; // wheel turns not yet a whole notch
     QTimer rowRefreshTimer_;
+    FileChooser fileChooser_;
+    std::unordered_set<const TWFileSystemPath*> keptFiles_;
 };

@@ -5,5 +5,6 @@
 #include <QString>
 
 // A status line of the engine in the user's language: the English format is looked up in
-// the context "TWStatusText" and the translation is filled with the line's arguments.
+// the context "TWStatusText" (a line that counts groups with that count, for its plural
+// form) and the translation is filled with the line's arguments.
 QString translatedStatusText(const TWStatusText& status);

@@ -15,8 +15,8 @@ packages=(
     libgl-dev libxkbcommon-dev adwaita-icon-theme shared-mime-info
     # headless runs of the desktop application, its session-bus test, screenshots
     xvfb xauth dbus-daemon fonts-dejavu-core
-    # extended attributes in test fixtures
-    attr
+    # extended attributes in test fixtures; an XFS image for the block-sharing test
+    attr xfsprogs
     # icons drawn from the SVG, desktop file checks, the Debian package and its checks
     librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
     # the shells whose completions the tests run

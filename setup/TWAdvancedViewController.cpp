@@ -2,6 +2,7 @@
 
 #include "engine/TWSearchSettings.h"
 #include "setup/TWEditableListModel.h"
+#include "setup/TWReferenceFoldersRow.h"
 #include "setup/TWSizeField.h"
 #include "ui_advancedView.h"
 
@@ -30,6 +31,9 @@ void TWAdvancedViewController::loadView() {
     auto view = std::make_unique<QWidget>();
     ui_ = std::make_unique<Ui::advancedView>();
     ui_->setupUi(view.get());
+    // The reference folders go under the start folders, before the view's size is taken.
+    referenceFoldersRow_ = new TWReferenceFoldersRow(view.get());
+    ui_->advancedLayout->insertWidget(1, referenceFoldersRow_);
     setView(std::move(view));
     setCommonOutlets({ui_->filterInvisiblesButton, ui_->filterPackagesButton,
                       ui_->matchContentsButton, ui_->matchDateCreatedButton,
@@ -206,5 +210,8 @@ TWSearchParams TWAdvancedViewController::searchParams() {
         const char* mode = isOn(list.excludeRadio) ? TWParamKey::kExclude : TWParamKey::kInclude;
         params[list.key] = TWParamValue::List{mode, entryTexts(*list.entries)};
     }
+    if (const auto& references = referenceFoldersRow_->folders(); !references.empty())
+        params[TWParamKey::kReferenceFolders] =
+            TWParamValue::List(references.begin(), references.end());
     return params;
 }

@@ -10,6 +10,7 @@ class advancedView;
 }
 class QListView;
 class TWEditableListModel;
+class TWReferenceFoldersRow;
 class TWSizeField;
 
 // The advanced view: every criterion, the resource-fork option, whole folders (which turn
@@ -39,6 +40,8 @@ public:
     void minusAction(QAbstractButton* sender);
 
     TWEditableListModel& entries(List list) const;
+    // The reference folders, below the start folders; in the dictionary as kReferenceFolders.
+    TWReferenceFoldersRow* referenceFoldersRow() const { return referenceFoldersRow_; }
 
 protected:
     bool hasRefusedInput() const override;
@@ -64,4 +67,5 @@ private:
     std::array<ListFilter, 3> lists_{};
     TWSizeField* lessThanField_ = nullptr;
     TWSizeField* greaterThanField_ = nullptr;
+    TWReferenceFoldersRow* referenceFoldersRow_ = nullptr;
 };

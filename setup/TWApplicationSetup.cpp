@@ -17,6 +17,20 @@ void setIdentity() {
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QLatin1String(kApplicationId)));
 }
 
+namespace {
+
+// English is the language of the texts in the code; its catalogue holds only the plural
+// forms of the texts that count something.
+void installEnglishPlurals() {
+    auto* plurals = new QTranslator(QCoreApplication::instance());
+    if (plurals->load(QStringLiteral("twinfind_en"), QStringLiteral(":/twinfind/translations")))
+        QCoreApplication::installTranslator(plurals);
+    else
+        delete plurals;
+}
+
+} // namespace
+
 bool installTranslations(const QLocale& locale) {
     // The first of the user's languages that has a catalogue counts, and English, the
     // language of the texts in the code, ends the search: a user who reads English first and
@@ -24,7 +38,7 @@ bool installTranslations(const QLocale& locale) {
     for (QString language : locale.uiLanguages()) {
         language.replace(QLatin1Char('-'), QLatin1Char('_'));
         if (language == QLatin1String("C") || language.startsWith(QLatin1String("en")))
-            return false;
+            break;
         // lrelease's catalogues are compiled into the program, below this resource folder.
         auto* catalogue = new QTranslator(QCoreApplication::instance());
         if (!catalogue->load(QStringLiteral("twinfind_") + language,
@@ -41,6 +55,7 @@ bool installTranslations(const QLocale& locale) {
             delete qtCatalogue;
         return true;
     }
+    installEnglishPlurals();
     return false;
 }
 

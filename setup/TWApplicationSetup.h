@@ -14,8 +14,9 @@ inline constexpr const char* kApplicationId = "org.twinfind.Twinfind";
 void setIdentity();
 
 // Installs Twinfind's catalogue for the locale's languages, and Qt's own for the standard
-// dialogs, where one exists. Returns whether Twinfind's catalogue was found; English, the
-// language of the texts in the code, needs none.
+// dialogs, where one exists. Returns whether such a catalogue was found. English, the
+// language of the texts in the code, and any language without a catalogue get the English
+// plural forms ("1 group", "2 groups") alone.
 bool installTranslations(const QLocale& locale = QLocale());
 
 } // namespace TWApplicationSetup

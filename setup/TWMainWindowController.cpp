@@ -2,6 +2,8 @@
 
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWPreferencesDialog.h"
+#include "setup/TWReferenceFoldersRow.h"
+#include "setup/TWSearchLauncher.h"
 #include "setup/TWStandardViewController.h"
 
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
@@ -58,7 +61,15 @@ void TWMainWindowController::setUpWindow() {
     mainWindow_->installEventFilter(this);
 
     QMenu* fileMenu = mainWindow_->menuBar()->addMenu(tr("&File"));
-    QAction* preferences = fileMenu->addAction(tr("&Preferences..."));
+    QAction* openResults = fileMenu->addAction(tr("&Open Results…"));
+    openResults->setObjectName(QStringLiteral("openResultsMenuItem"));
+    openResults->setShortcut(QKeySequence::Open);
+    connect(openResults, &QAction::triggered, this, &TWMainWindowController::openResults);
+    resultsFileChooser_ = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, tr("Open Results"), QString(),
+                                            tr("Twinfind results (*.json);;All files (*)"));
+    };
+    QAction* preferences = fileMenu->addAction(tr("&Preferences…"));
     preferences->setObjectName(QStringLiteral("preferencesMenuItem"));
     preferences->setShortcut(QKeySequence::Preferences);
     connect(preferences, &QAction::triggered, this, &TWMainWindowController::showPreferences);
@@ -158,6 +169,16 @@ void TWMainWindowController::resizeWindowAndInsertView(QWidget* view, QSize view
 void TWMainWindowController::setStartPaths(const std::vector<std::string>& paths) {
     standardViewController()->setChosenFolders(paths);
     advancedViewController()->setChosenFolders(paths);
+}
+
+void TWMainWindowController::setReferenceFolders(const std::vector<std::string>& paths) {
+    advancedViewController()->referenceFoldersRow()->setFolders(paths);
+}
+
+void TWMainWindowController::openResults() {
+    const QString file = resultsFileChooser_ ? resultsFileChooser_(mainWindow_.get()) : QString();
+    if (!file.isEmpty())
+        launcher_.openSavedResults(QFile::encodeName(file).toStdString());
 }
 
 bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +52,16 @@ public:
     // Folders dropped on the window or named on the command line: the start paths of both
     // views (raw bytes).
     void setStartPaths(const std::vector<std::string>& paths);
-    // File › Preferences: opens the Preferences dialog, or brings it to the front.
+    // File › Preferences…: opens the Preferences dialog, or brings it to the front.
     void showPreferences();
     TWPreferencesDialog* preferencesDialog() const;
+    // Reference folders named on the command line: the advanced view's (raw bytes).
+    void setReferenceFolders(const std::vector<std::string>& paths);
+    // File › Open Results…: asks for a file (through the chooser, which tests replace) and
+    // hands it to the launcher.
+    void openResults();
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    void setResultsFileChooser(FileChooser chooser) { resultsFileChooser_ = std::move(chooser); }
 
     static constexpr const char* kDefaultViewKey = "DefaultView";
 
@@ -73,4 +81,5 @@ private:
     // Fills the window while it is being resized; owned while out of the window.
     std::unique_ptr<QWidget> blankView_;
     QPointer<TWPreferencesDialog> preferencesDialog_;
+    FileChooser resultsFileChooser_;
 };

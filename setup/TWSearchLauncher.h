@@ -13,4 +13,7 @@ public:
     virtual ~TWSearchLauncher() = default;
     virtual void launchSearch(const std::vector<std::string>& startPaths,
                               const TWSearchParams& params) = 0;
+    // Opens a results window on the results saved in `file` (raw bytes), or tells the user
+    // why it cannot; File › Open Results… calls it.
+    virtual void openSavedResults(const std::string& file) { (void)file; }
 };

@@ -50,12 +50,15 @@ void TWSearchViewController::setCommonOutlets(const CommonOutlets& outlets) {
             &TWSearchViewController::startNewSearch);
     outlets_.startSearchButton->setDefault(true);
     view()->installEventFilter(this);
+    outlets_.startPathsLabel->installEventFilter(this);
     connect(outlets_.startFolderPopUp, &QComboBox::activated, this,
             &TWSearchViewController::startFolderAction);
     showStartPaths();
 }
 
 bool TWSearchViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == outlets_.startPathsLabel && event->type() == QEvent::Resize)
+        elideStartPaths();
     // A key the focused control did not take comes up to the view.
     if (watched == view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -126,11 +129,17 @@ void TWSearchViewController::showStartPaths() {
         shown << QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path)));
     if (shown.isEmpty())
         shown << QFile::decodeName(QByteArray::fromStdString(homeFolder()));
-    QString text = shown.join(QStringLiteral(", "));
+    startPathsText_ = shown.join(QStringLiteral(", "));
+    outlets_.startPathsLabel->setToolTip(shown.join(QLatin1Char('\n')));
+    elideStartPaths();
+}
+
+void TWSearchViewController::elideStartPaths() {
+    // At the width the layout gives the label, measured again whenever it changes: the label
+    // is told its width only once it is laid out, and again on every resize.
     QLabel* label = outlets_.startPathsLabel;
-    label->setToolTip(shown.join(QLatin1Char('\n')));
-    int width = label->width() > 50 ? label->width() : view()->width();
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
+    label->setText(label->fontMetrics().elidedText(startPathsText_, Qt::ElideMiddle,
+                                                   label->contentsRect().width()));
 }
 
 void TWSearchViewController::startNewSearch() {

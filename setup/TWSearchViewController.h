@@ -96,9 +96,11 @@ protected:
 
 private:
     void showStartPaths();
+    void elideStartPaths();
 
     CommonOutlets outlets_{};
     std::vector<std::string> startPaths_;
+    QString startPathsText_; // the start paths as the label shows them when there is room
     FolderPanel folderPanel_;
     VolumeList volumeList_;
 };

@@ -71,6 +71,69 @@
     </message>
 </context>
 <context>
+    <name>TWKeepRuleDialog</name>
+    <message>
+        <source>Newest (latest modification date)</source>
+        <translation>Neueste (spätestes Änderungsdatum)</translation>
+    </message>
+    <message>
+        <source>Oldest (earliest modification date)</source>
+        <translation>Älteste (frühestes Änderungsdatum)</translation>
+    </message>
+    <message>
+        <source>Largest</source>
+        <translation>Größte</translation>
+    </message>
+    <message>
+        <source>Smallest</source>
+        <translation>Kleinste</translation>
+    </message>
+    <message>
+        <source>Shortest path</source>
+        <translation>Kürzester Pfad</translation>
+    </message>
+    <message>
+        <source>Longest path</source>
+        <translation>Längster Pfad</translation>
+    </message>
+    <message>
+        <source>In the first folder searched</source>
+        <translation>Im zuerst durchsuchten Ordner</translation>
+    </message>
+    <message>
+        <source>Path matches the pattern below</source>
+        <translation>Pfad passt zum Muster unten</translation>
+    </message>
+    <message>
+        <source>Select by Rule</source>
+        <translation>Nach Regel auswählen</translation>
+    </message>
+    <message>
+        <source>In each selected group, one file is kept: the one the checked rules prefer, asked from the top (a rule lower down only breaks a tie). Every other file is selected. Files in reference folders are always kept and never selected.</source>
+        <translation>In jeder ausgewählten Gruppe wird eine Datei behalten: die, die die angekreuzten Regeln vorziehen, von oben nach unten befragt (eine Regel weiter unten entscheidet nur bei Gleichstand). Alle anderen Dateien werden ausgewählt. Dateien in Referenzordnern werden immer behalten und nie ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>&amp;Pattern:</source>
+        <translation>&amp;Muster:</translation>
+    </message>
+    <message>
+        <source>A shell pattern matched against the whole path: * and ? also match a slash, [abc] matches one of the letters.</source>
+        <translation>Ein Shell-Muster, das mit dem ganzen Pfad verglichen wird: * und ? passen auch auf einen Schrägstrich, [abc] passt auf einen der Buchstaben.</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+</context>
+<context>
     <name>TWKindIconProvider</name>
     <message>
         <source>Folder</source>
@@ -96,8 +159,20 @@
         <translation>Zwischen erweiterter und Standardansicht wechseln</translation>
     </message>
     <message>
-        <source>&amp;Preferences...</source>
-        <translation>&amp;Einstellungen...</translation>
+        <source>&amp;Open Results…</source>
+        <translation>Ergebnisse &amp;öffnen…</translation>
+    </message>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>Twinfind results (*.json);;All files (*)</source>
+        <translation>Twinfind-Ergebnisse (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Einstellungen…</translation>
     </message>
 </context>
 <context>
@@ -132,6 +207,63 @@
     <message>
         <source>Files kept: %L1 (%2 on disk).</source>
         <translation>Gespeicherte Dateien: %L1 (%2 auf dem Datenträger).</translation>
+    </message>
+</context>
+<context>
+    <name>TWReferenceFoldersRow</name>
+    <message>
+        <source>Reference folders:</source>
+        <translation>Referenzordner:</translation>
+    </message>
+    <message>
+        <source>Files in these folders are searched and shown like any other, but they are always kept: never selected by a command and never moved to the Trash.</source>
+        <translation>Dateien in diesen Ordnern werden durchsucht und angezeigt wie alle anderen, aber immer behalten: nie von einem Befehl ausgewählt und nie in den Papierkorb verschoben.</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Choose Reference Folders</source>
+        <translation>Referenzordner auswählen</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+</context>
+<context>
+    <name>TWReferenceMark</name>
+    <message>
+        <source>In a reference folder: kept, never selected by a command and never moved to the Trash.</source>
+        <translation>In einem Referenzordner: wird behalten, nie von einem Befehl ausgewählt und nie in den Papierkorb verschoben.</translation>
+    </message>
+</context>
+<context>
+    <name>TWResultsLauncher</name>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read: %2</source>
+        <translation>Die Datei %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The file %1 holds no Twinfind results.</source>
+        <translation>Die Datei %1 enthält keine Twinfind-Ergebnisse.</translation>
+    </message>
+    <message>
+        <source>The file %1 was saved by a newer version of Twinfind, which this one cannot read.</source>
+        <translation>Die Datei %1 wurde von einer neueren Version von Twinfind gespeichert, die diese nicht lesen kann.</translation>
+    </message>
+    <message>
+        <source>The file %1 is damaged (line %2, column %3).</source>
+        <translation>Die Datei %1 ist beschädigt (Zeile %2, Spalte %3).</translation>
     </message>
 </context>
 <context>
@@ -292,10 +424,6 @@
         <translation>Die Datei wurde verschoben …</translation>
     </message>
     <message>
-        <source>The selection holds every copy of %1 groups. Move them all to the Trash?</source>
-        <translation>Die Auswahl enthält alle Exemplare von %1 Gruppen. Alle in den Papierkorb verschieben?</translation>
-    </message>
-    <message>
         <source>Move to Trash</source>
         <translation>In den Papierkorb verschieben</translation>
     </message>
@@ -340,14 +468,6 @@
         <translation>%1 von %2 gelesen</translation>
     </message>
     <message>
-        <source>1 file selected (%1)</source>
-        <translation>1 Datei ausgewählt (%1)</translation>
-    </message>
-    <message>
-        <source>%L1 files selected (%2)</source>
-        <translation>%L1 Dateien ausgewählt (%2)</translation>
-    </message>
-    <message>
         <source>%1 could not be shown: no file manager answered, and its folder could not be opened.</source>
         <translation>%1 konnte nicht gezeigt werden: Kein Dateimanager hat geantwortet, und sein Ordner ließ sich nicht öffnen.</translation>
     </message>
@@ -364,10 +484,6 @@
         <translation>Nichts aus %1 wurde in den Papierkorb verschoben: Keine Kopie, die bleibt, ist seit der Suche unverändert und gleich den Dateien, die verschoben werden sollten.</translation>
     </message>
     <message>
-        <source>%L1 more groups were refused for the same reasons.</source>
-        <translation>%L1 weitere Gruppen wurden aus denselben Gründen abgelehnt.</translation>
-    </message>
-    <message>
         <source>Move the Others</source>
         <translation>Die anderen verschieben</translation>
     </message>
@@ -379,9 +495,79 @@
         <source>Each opens in the application its kind opens with.</source>
         <translation>Jede öffnet sich in der Anwendung, mit der Dateien ihrer Art geöffnet werden.</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln file(s) selected (%1)</source>
+        <translation>
+            <numerusform>%Ln Datei ausgewählt (%1)</numerusform>
+            <numerusform>%Ln Dateien ausgewählt (%1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %Ln more file(s) could not be opened: no application answered for them.</source>
+        <translation>
+            <numerusform>%1 und %Ln weitere Datei konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</numerusform>
+            <numerusform>%1 und %Ln weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds every copy of %n group(s). Move them all to the Trash?</source>
+        <translation>
+            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppe. Alle in den Papierkorb verschieben?</numerusform>
+            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppen. Alle in den Papierkorb verschieben?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more group(s) were refused for the same reasons.</source>
+        <translation>
+            <numerusform>%Ln weitere Gruppe wurde aus denselben Gründen abgelehnt.</numerusform>
+            <numerusform>%Ln weitere Gruppen wurden aus denselben Gründen abgelehnt.</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>%1 and %L2 more files could not be opened: no application answered for them.</source>
-        <translation>%1 und %L2 weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</translation>
+        <source>%1 (saved results)</source>
+        <translation>%1 (gespeicherte Ergebnisse)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) that changed or went since the results were saved were left out.</source>
+        <translation>
+            <numerusform>%n Datei, die sich seit dem Speichern der Ergebnisse geändert hat oder verschwunden ist, wurde weggelassen.</numerusform>
+            <numerusform>%n Dateien, die sich seit dem Speichern der Ergebnisse geändert haben oder verschwunden sind, wurden weggelassen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved to the Trash.</source>
+        <translation>
+            <numerusform>Die Auswahl enthält %n Datei in einem Referenzordner. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
+            <numerusform>Die Auswahl enthält %n Dateien in Referenzordnern. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Open Results…</source>
+        <translation>Ergebnisse &amp;öffnen…</translation>
+    </message>
+    <message>
+        <source>&amp;Save Results…</source>
+        <translation>Ergebnisse s&amp;peichern…</translation>
+    </message>
+    <message>
+        <source>Select by R&amp;ule…</source>
+        <translation>Nach &amp;Regel auswählen…</translation>
+    </message>
+    <message>
+        <source>Twinfind results (*.json);;All files (*)</source>
+        <translation>Twinfind-Ergebnisse (*.json);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Save Results</source>
+        <translation>Ergebnisse speichern</translation>
+    </message>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the results to %1: %2</source>
+        <translation>Die Ergebnisse konnten nicht in %1 gespeichert werden: %2</translation>
     </message>
     <message>
         <source>The digest cache was damaged; it was moved to %1 and a new one started.</source>
@@ -390,6 +576,10 @@
     <message>
         <source>The digest cache %1 cannot be used; searches go on without it.</source>
         <translation>Der Prüfsummen-Zwischenspeicher %1 ist nicht nutzbar; Suchen laufen ohne ihn weiter.</translation>
+    </message>
+    <message>
+        <source>These results hold whole folders, which a results file cannot keep. To save results, search without &quot;Whole folders&quot;.</source>
+        <translation>Diese Ergebnisse enthalten ganze Ordner, die eine Ergebnisdatei nicht aufnehmen kann. Um Ergebnisse zu speichern, suchen Sie ohne „Ganze Ordner“.</translation>
     </message>
 </context>
 <context>
@@ -413,13 +603,19 @@
         <source>Cleaning up...</source>
         <translation>Aufräumen …</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Found %qu matches in %qu groups...</source>
-        <translation>%qu Treffer in %qu Gruppen gefunden …</translation>
+        <translation>
+            <numerusform>%qu Treffer in %qu Gruppe gefunden …</numerusform>
+            <numerusform>%qu Treffer in %qu Gruppen gefunden …</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Found %qu possible matches in %qu groups...</source>
-        <translation>%qu mögliche Treffer in %qu Gruppen gefunden …</translation>
+        <translation>
+            <numerusform>%qu mögliche Treffer in %qu Gruppe gefunden …</numerusform>
+            <numerusform>%qu mögliche Treffer in %qu Gruppen gefunden …</numerusform>
+        </translation>
     </message>
     <message>
         <source>Finding exact content matches...</source>
@@ -429,13 +625,19 @@
         <source>Finding exact content matches...checking file %ld of %ld</source>
         <translation>Exakt gleiche Inhalte werden gesucht … Datei %ld von %ld wird geprüft</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Found %d files in %d matching groups (%@).</source>
-        <translation>%d Dateien in %d passenden Gruppen gefunden (%@).</translation>
+        <translation>
+            <numerusform>%d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Search stopped: found %d files in %d matching groups (%@) before stopping.</source>
-        <translation>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</translation>
+        <translation>
+            <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -101,6 +101,46 @@ TEST(TWContentsStagesTest, ConfirmExactlyTheIdenticalFilesAtEverySize) {
     }
 }
 
+// A file of `size` bytes, zeros but for `data` at `offset`: left as holes where nothing was
+// written, or written out in full.
+std::string sparseFile(TWFixtureTree& tree, const std::string& name, std::uint64_t size,
+                       std::uint64_t offset, const std::string& data, bool dense = false) {
+    const std::string path = tree.file(name);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (dense) {
+        const std::string zeros(size, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    file.close();
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    return path;
+}
+
+// Holes of sparse files are not read but count as the zeros they hold: a hole equals a hole
+// and a written run of zeros, and never a run of other bytes.
+TEST(TWContentsStagesTest, HolesAreZeros) {
+    const std::uint64_t size = 4 * kPiece + 100;
+    const std::string data = randomBytes(5000, 3);
+    TWFixtureTree tree;
+    Stages stages;
+    std::vector<TWFileIndex> group = {
+        stages.recorded.add(sparseFile(tree, "sparse1", size, kPiece + 10, data)),
+        stages.recorded.add(sparseFile(tree, "sparse2", size, kPiece + 10, data)),
+        stages.recorded.add(sparseFile(tree, "dense", size, kPiece + 10, data, true)),
+        stages.recorded.add(sparseFile(tree, "elsewhere", size, 2 * kPiece + 10, data)),
+        stages.recorded.add(sparseFile(tree, "moreData", size, kPiece + 10, data + "x")),
+    };
+    EXPECT_EQ(stages.run(group), (Stages::Names{{"dense", "sparse1", "sparse2"}}));
+
+    // Wholly sparse files of one size are all the same, read or not.
+    std::vector<TWFileIndex> empty;
+    for (const char* name : {"hole1", "hole2", "hole3"})
+        empty.push_back(stages.recorded.add(sparseFile(tree, name, size, 0, "")));
+    EXPECT_EQ(stages.run(empty), (Stages::Names{{"hole1", "hole2", "hole3"}}));
+}
+
 // Files whose fast digests agree although their bytes differ are never confirmed together,
 // small or large; the equal ones beside them are.
 TEST(TWContentsStagesTest, EqualFastDigestsNeverConfirmDifferentBytes) {
@@ -170,7 +210,7 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
         // comparison reads differs, yet b is no longer the file that was recorded.
         TWContentsReading reading(stages.recorded.table());
         int pieces = 0;
-        std::atomic<std::uint64_t> bytesRead{0};
+        std::atomic<std::uint64_t> bytesRead{0}, bytesToRead{0};
         auto identical = reading.splitByBytes(
             edges.candidates.front(),
             [&] {
@@ -178,7 +218,7 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
                     editKeepingModificationTime(tree.path("b"), 10, bytes.substr(10, 1));
                 return true;
             },
-            bytesRead);
+            bytesRead, bytesToRead);
         EXPECT_EQ(pieces, 3);
         EXPECT_TRUE(identical.empty());
     }
@@ -216,17 +256,32 @@ TEST(TWContentsStagesTest, SomethingElseSwappedInIsNeverOpened) {
     EXPECT_EQ(stages.run({a, b}), Stages::Names());
 }
 
-TEST(TWContentsStagesTest, LinksByTheirTextAndPackagesByWhatIsInside) {
+// Links are alike when they lead to the same file, whatever they read; links that lead
+// nowhere are alike when they read alike.
+TEST(TWContentsStagesTest, LinksByWhatTheyLeadToAndPackagesByWhatIsInside) {
     TWFixtureTree tree;
     Stages stages;
     tree.file("target-a", "one");
     tree.file("target-b", "two");
-    const TWFileIndex l1 = stages.recorded.add(tree.symlink("l1", "target-a"));
-    const TWFileIndex l2 = stages.recorded.add(tree.symlink("sub/l2", "target-a"));
-    const TWFileIndex l3 = stages.recorded.add(tree.symlink("l3", "target-b"));
+    tree.file("elsewhere/target-a", "one"); // the same bytes, another file
+    std::vector<TWFileIndex> links;
+    for (auto [link, target] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"l1", "target-a"},
+             {"sub/l2", "target-a"}, // leads nowhere: there is no sub/target-a
+             {"l3", "target-b"},
+             {"sub/l4", "../target-a"},
+             {"l5", tree.path("target-a")},
+             {"sub/l6", "target-a"},
+             {"l7", "l1"}, // through another link
+             {"elsewhere/l8", "target-a"},
+             {"l9", "missing"},
+             {"loop1", "loop2"},
+             {"loop2", "loop1"}})
+        links.push_back(stages.recorded.add(tree.symlink(link, target)));
     TWReadScheduler scheduler(stages.options, stages.recorded.table());
     TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress, stages.checkpoint);
-    EXPECT_EQ(stages.namesOf(contents.groupByLinkText({{l1, l2, l3}})), (Stages::Names{{"l1", "l2"}}));
+    EXPECT_EQ(stages.namesOf(contents.groupByLinkTarget({links})),
+              (Stages::Names{{"l1", "l4", "l5", "l7"}, {"l2", "l6"}}));
 
     auto package = [&](const std::string& name,
                        const std::vector<std::pair<std::string, std::string>>& files) {

@@ -16,28 +16,6 @@
 
 namespace {
 
-// The test thread as main thread: posted work waits until run() drains it.
-class Window final : public TWSearchWindow {
-public:
-    void setStatusFieldText(const TWStatusText& status) override {
-        statuses.push_back(status);
-        if (onStatus)
-            onStatus(status);
-    }
-    void setStartStopButtonEnabled(bool) override {}
-    void searchDidStart() override {}
-    void searchDidEnd() override { ended = true; }
-
-    bool sawFormat(const char* format) const {
-        return std::any_of(statuses.begin(), statuses.end(),
-                           [&](const TWStatusText& s) { return s.format == format; });
-    }
-
-    std::vector<TWStatusText> statuses;
-    std::function<void(const TWStatusText&)> onStatus;
-    bool ended = false;
-};
-
 using Groups = std::vector<std::vector<std::string>>;
 
 TWSearchParams contentsParams() { return {{TWParamKey::kContentsMatch, TWParamValue("")}}; }
@@ -52,7 +30,7 @@ struct Search {
 
     Groups run() {
         controller->startSearch();
-        EXPECT_TRUE(mainThread.runUntil([&] { return window.ended; })) << "the search hung";
+        EXPECT_TRUE(mainThread.runUntil([&] { return window.ends > 0; })) << "the search hung";
         Groups groups;
         for (const TWDuplicateGroupRef& group : controller->allGroups()) {
             std::vector<std::string> paths;
@@ -67,7 +45,7 @@ struct Search {
 
     std::string root;
     TWTestMainThread mainThread;
-    Window window;
+    TWRecordingSearchWindow window;
     std::shared_ptr<TWSearchController> controller;
 };
 
@@ -241,6 +219,9 @@ TEST(TWContentsSweepingTest, ShowsItsProgressLines) {
     EXPECT_EQ(finding[1].format, TWStatusFormat::kCheckingFile);
     // Candidates: every file of a walk group, the FIFO and the lone-kind link included.
     EXPECT_EQ(finding[1].arguments.front(), TWStatusText::Argument(std::int64_t(1)));
+    // With the lines come the bytes read of the bytes the pass plans to read.
+    EXPECT_GT(search.window.bytesToRead, 0u);
+    EXPECT_LE(search.window.bytesRead, search.window.bytesToRead);
 }
 
 TEST(TWContentsSweepingTest, StopAtTheStartOfThePassPublishesNothing) {

@@ -1,6 +1,7 @@
 // The life of a search: start, progress, stop, finish, run again; several at once.
 #include "engine/TWSearchController.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWSteppingClock.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +23,6 @@ TWStatusText summary(std::int64_t files, std::int64_t groups, std::string size) 
     return {TWStatusFormat::kFoundSummary, {files, groups, std::move(size)}};
 }
 
-// A clock that moves on by one tick at every reading, starting at 1000. Its first reading
-// (at the start of the worker) waits until the test lets it go, so that the test can act on
-// the controller while the worker has not yet walked anything.
-class SteppingClock {
-public:
-    SteppingClock() : released_(gate_.get_future().share()) {}
-
-    TWSearchController::Clock clock() {
-        return [this] {
-            std::uint64_t reading = 1000 + readings_++;
-            if (reading == 1000)
-                released_.wait();
-            return reading;
-        };
-    }
-    void release() { gate_.set_value(); }
-
-private:
-    std::promise<void> gate_;
-    std::shared_future<void> released_;
-    std::atomic<std::uint64_t> readings_{0};
-};
-
 // One folder of 100 files of one byte each: with sizes matched, each file visited joins the
 // one group, so the file count tells how many files the walk recorded.
 class LifecycleTest : public ::testing::Test {
@@ -59,7 +37,7 @@ protected:
 
 TEST_F(LifecycleTest, ProgressEvery12TicksAfterTheFirst50) {
     TWTestSearch search({tree.path("flat")}, {{"TWSizesMatch", ""}});
-    SteppingClock clock;
+    TWSteppingClock clock;
     search.controller->setClock(clock.clock());
     clock.release();
     ASSERT_TRUE(search.run());
@@ -85,7 +63,7 @@ TEST_F(LifecycleTest, ProgressEvery12TicksAfterTheFirst50) {
 
 TEST_F(LifecycleTest, StopBeforeTheFirstCheckTakesEffectAtTheFirstVisitAfter50Ticks) {
     TWTestSearch search({tree.path("flat")}, {{"TWSizesMatch", ""}});
-    SteppingClock clock;
+    TWSteppingClock clock;
     search.controller->setClock(clock.clock());
     search.controller->startSearch();
     EXPECT_FALSE(search.controller->finishedSearch());

@@ -220,6 +220,65 @@ TEST(SearchWalk, FinderInformationFromAttributeAndCompanion) {
               Groups{});
 }
 
+// A companion "._NAME" with NAME beside it is NAME's Finder information and resource fork:
+// never a file of its own, also where NAME itself is left out (an alias). One with no NAME
+// beside it is an ordinary file.
+TEST(SearchWalk, CompanionFilesBelongToTheirFile) {
+    TWFixtureTree tree;
+    for (const char* folder : {"a/", "b/"}) {
+        tree.file(std::string(folder) + "doc", "same");
+        tree.appleDouble(std::string(folder) + "doc", "TEXT", "ttxt", 0, "fork");
+        tree.file(std::string(folder) + "alias", "to somewhere");
+        tree.appleDouble(std::string(folder) + "alias", "TEXT", "ttxt", TWFinderInfo::kIsAlias);
+        tree.file(std::string(folder) + "._orphan",
+                  TWFixtureTree::appleDoubleBytes(TWFixtureTree::finderInfoBytes("TEXT", "ttxt", 0), ""));
+    }
+    const std::string docs[] = {tree.path("a/doc"), tree.path("b/doc")};
+    const std::string orphans[] = {tree.path("a/._orphan"), tree.path("b/._orphan")};
+    const std::string aliases[] = {tree.path("a/alias"), tree.path("b/alias")};
+    struct Case {
+        const char* label;
+        std::vector<std::string> starts;
+        TWSearchParams params;
+        Groups expected;
+    };
+    TWSearchParams skipAliases = kNamesAndSizes;
+    skipAliases["TWSymLinkAliasFilter"] = "";
+    const Case cases[] = {
+        {"names and sizes", {tree.root()}, kNamesAndSizes,
+         {{orphans[0], orphans[1]}, {aliases[0], aliases[1]}, {docs[0], docs[1]}}},
+        {"aliases left out", {tree.root()}, skipAliases,
+         {{orphans[0], orphans[1]}, {docs[0], docs[1]}}},
+        {"contents", {tree.root()}, {{"TWContentsMatch", ""}},
+         {{orphans[0], orphans[1]}, {aliases[0], aliases[1]}, {docs[0], docs[1]}}},
+        {"companions given as start paths", {tree.path("a/._doc"), tree.path("b/._doc")},
+         {{"TWContentsMatch", ""}}, {}},
+        {"orphans given as start paths", {orphans[0], orphans[1]}, {{"TWContentsMatch", ""}},
+         {{orphans[0], orphans[1]}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(search(c.starts, c.params), c.expected);
+    }
+}
+
+// Two links that both read "x" in folders of their own lead to two files: not identical,
+// even when those files are. Links that read differently but lead to one file are.
+TEST(SearchWalk, LinksWithContentsAreIdenticalWhenTheyLeadToTheSameFile) {
+    TWFixtureTree tree;
+    tree.file("p/x", "same");
+    tree.file("q/x", "same");
+    tree.symlink("p/link", "x");
+    tree.symlink("q/link", "x");
+    tree.symlink("r/far", "../p/x");
+    const Groups files = {{tree.path("p/x"), tree.path("q/x")}};
+    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}}),
+              (Groups{{tree.path("p/link"), tree.path("r/far")}, files[0]}));
+    // Where contents count, a link's own size (the length of what it reads) does not.
+    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}, {"TWSizesMatch", ""}}),
+              (Groups{{tree.path("p/link"), tree.path("r/far")}, files[0]}));
+}
+
 TEST(SearchWalk, NameThatIsNotUtf8ReachesTheResultUnchanged) {
     TWFixtureTree tree;
     const std::string name = "caf\xE9 \xFF\xFE.txt";

@@ -141,6 +141,16 @@ TEST(TWWholeFoldersTest, ReportsTheTopmostIdenticalFolders) {
              t.symlink("B/link", "sub/c.bin");
          },
          {{"A/", "B/"}}},
+        {"links reading differently lead to one file: the links are a group, not the folders",
+         [](TWFixtureTree& t) {
+             album(t, "A");
+             album(t, "B");
+             t.file("C/target", "only one");
+             t.symlink("A/link", "../C/target");
+             t.symlink("B/link", t.path("C/target"));
+         },
+         {{"A/a.jpg", "B/a.jpg"}, {"A/link", "B/link"}, {"A/notes.txt", "B/notes.txt"},
+          {"A/sub/", "B/sub/"}}},
         {"different link targets",
          [](TWFixtureTree& t) {
              t.file("A/f", "contents");
@@ -266,6 +276,11 @@ TEST(TWWholeFoldersTest, ARecordedFolderIsUnchangedOnlyWhileItHoldsWhatWasRecord
     };
     const Case cases[] = {
         {"as recorded", [](TWFixtureTree&) {}, true},
+        // Finder information and resource forks are part of their file, and go along with it.
+        {"an AppleDouble companion added beside a file",
+         [](TWFixtureTree& t) { t.file("A/sub/deeper/._d.txt", "companion"); }, true},
+        {"an AppleDouble companion removed",
+         [](TWFixtureTree& t) { ::unlink(t.path("A/sub/._c.bin").c_str()); }, true},
         {"a file added deep down", [](TWFixtureTree& t) { t.file("A/sub/deeper/new", "x"); }, false},
         {"an empty folder added", [](TWFixtureTree& t) { t.folder("A/sub/new"); }, false},
         {"a file removed", [](TWFixtureTree& t) { ::unlink(t.path("A/notes.txt").c_str()); }, false},
@@ -299,6 +314,8 @@ TEST(TWWholeFoldersTest, ARecordedFolderIsUnchangedOnlyWhileItHoldsWhatWasRecord
         TWFixtureTree tree;
         album(tree, "A");
         album(tree, "B");
+        tree.file("A/sub/._c.bin", "companion");
+        tree.file("B/sub/._c.bin", "companion");
         ::chmod(tree.path("A/a.jpg").c_str(), 0644);
         ::chmod(tree.path("B/a.jpg").c_str(), 0644);
         FolderSearch search(tree);

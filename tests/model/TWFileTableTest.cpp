@@ -110,6 +110,24 @@ TEST(TWFileTableTest, FolderOpenerReachesDeepFoldersAndRefusesReplacedOnes) {
         EXPECT_TRUE(node.isUnchangedSinceSeen());
     }
 
+    {
+        // A folder on the way swapped for a link to where it went: never followed.
+        TWFileTable links;
+        const TWFolderIndex top = links.addRootFolder(
+            tree.path("via"), TWStatSnapshot::of(TWItemLocation::forPath(tree.folder("via")))->identity);
+        tree.file("via/a/b/file", "x");
+        const TWFolderIndex a = links.addFolder(
+            top, "a", TWStatSnapshot::of(TWItemLocation::forPath(tree.path("via/a")))->identity);
+        const TWFolderIndex b = links.addFolder(
+            a, "b", TWStatSnapshot::of(TWItemLocation::forPath(tree.path("via/a/b")))->identity);
+        TWFolderOpener opener(links);
+        EXPECT_GE(opener.open(b), 0);
+        ASSERT_EQ(std::rename(tree.path("via/a").c_str(), tree.path("via/moved").c_str()), 0);
+        tree.symlink("via/a", "moved");
+        TWFolderOpener fresh(links);
+        EXPECT_EQ(fresh.open(b), -1);
+    }
+
     TWRecordedFiles recorded;
     const TWFileIndex file = recorded.add(tree.file("swap/inner/file", "x"));
     ASSERT_EQ(std::rename(tree.path("swap/inner").c_str(), tree.path("swap/moved").c_str()), 0);

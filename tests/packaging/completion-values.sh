@@ -57,6 +57,10 @@ for program in "$@"; do
     expect bash "$name --names=e" exact
     expect bash "$name --read-order =" folder inode physical listing
     expect bash "$name --min-size ="
+    expect bash "$name --link =" hard reflink
+    expect bash "$name --link=r" reflink
+    expect bash "$name --keep = newest,sh" newest,shortest-path
+    expect bash "$name --reference = al" alpha "al two"
     expect bash "$name al" alpha "al two"
     expect bash "$name --sizes " -dash "al two" alpha beta
     expect bash "$name -- -" -dash
@@ -64,12 +68,14 @@ for program in "$@"; do
 
     expect zsh "$name --names=" exact similar
     expect zsh "$name --read-order=p" physical
+    expect zsh "$name --link=" hard reflink
     expect zsh "$name --sizes al" alpha "al two"
     expect zsh "$name -- -" -dash
     expect zsh "$name --index=al" alpha "al two" alpha.txt
 
     expect fish "$name --names=" exact similar
     expect fish "$name --read-order=p" physical
+    expect fish "$name --link=" hard reflink
     expect fish "$name --sizes al" alpha "al two"
     expect fish "$name --index=al" alpha "al two" alpha.txt
 done

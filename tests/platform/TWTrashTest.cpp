@@ -282,6 +282,53 @@ TEST_F(TWTrashTest, NameTakenInTrashGetsUniqueNameAndEveryItemSurvives) {
     }
 }
 
+// An AppleDouble companion holds its file's Finder information and resource fork: it goes
+// with the file, under the file's name in the trash, and each has an info file that brings
+// it back where it was.
+TEST_F(TWTrashTest, CompanionFollowsItsFileWithAnInfoFileOfItsOwn) {
+    const std::string realRoot = realPathOf(tree.root());
+    struct Case {
+        const char* folder;
+        const char* trashedName; // the file's name in the trash
+    };
+    const Case cases[] = {{"a/", "doc.txt"}, {"b/", "doc.2.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string original = tree.file(c.folder + std::string("doc.txt"), c.folder);
+        const std::string companion = tree.appleDouble(c.folder + std::string("doc.txt"), "TEXT",
+                                                       "ttxt", 0, c.folder);
+        const std::string companionBytes = readFile(companion);
+        const TWTrashOutcome outcome = trash.moveToTrash(original);
+        ASSERT_TRUE(outcome.moved) << outcome.error;
+        EXPECT_EQ(outcome.newPath, filesFolder() + "/" + c.trashedName);
+        EXPECT_EQ(outcome.companionNewPath, filesFolder() + "/._" + c.trashedName);
+        EXPECT_FALSE(exists(original));
+        EXPECT_FALSE(exists(companion));
+        EXPECT_EQ(readFile(outcome.companionNewPath), companionBytes);
+        EXPECT_EQ(readInfo(infoFileFor(outcome.newPath)).pathValue(),
+                  realRoot + "/" + c.folder + "doc.txt");
+        EXPECT_EQ(readInfo(infoFileFor(outcome.companionNewPath)).pathValue(),
+                  realRoot + "/" + c.folder + "._doc.txt");
+    }
+
+    // What is no companion stays: a folder or a link under the name, and the file beside a
+    // "._NAME" that is itself moved.
+    tree.file("c/folder-beside");
+    tree.folder("c/._folder-beside");
+    tree.file("c/link-beside");
+    tree.symlink("c/._link-beside", "elsewhere");
+    tree.file("c/kept");
+    tree.file("c/._kept");
+    for (const char* name : {"folder-beside", "link-beside", "._kept"}) {
+        SCOPED_TRACE(name);
+        const TWTrashOutcome outcome = trash.moveToTrash(tree.path(std::string("c/") + name));
+        ASSERT_TRUE(outcome.moved) << outcome.error;
+        EXPECT_EQ(outcome.companionNewPath, "");
+    }
+    EXPECT_EQ(namesIn(tree.path("c")),
+              (std::vector<std::string>{"._folder-beside", "._link-beside", "kept"}));
+}
+
 TEST_F(TWTrashTest, ItemLeftInFilesWithoutInfoIsNeverReplaced) {
     home.file("data/Trash/files/orphan.txt", "older");
     home.folder("data/Trash/info");

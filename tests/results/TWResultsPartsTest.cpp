@@ -17,6 +17,7 @@
 #include "results/TWThumbnailLoader.h"
 #include "results/TWThumbnailSource.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWStatusFormatTranslator.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QThread>
 #include <QTranslator>
 #include <atomic>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -46,18 +48,6 @@ TWDuplicateGroupRef groupOfFiles(const std::vector<std::string>& paths) {
         group->addNode(TWFileSystemPath::initWithAbsolutePath(paths[i]));
     return group;
 }
-
-// Translates only the status formats it is given.
-class TableTranslator final : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (QLatin1String(context) == QLatin1String("TWStatusText") &&
-            QLatin1String(source) == QLatin1String("Found %d files in %d matching groups (%@)."))
-            return QStringLiteral("%d Dateien in %d Gruppen gefunden (%@).");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
 
 std::string writeImage(TWFixtureTree& tree, const char* relative, QSize size, QColor colour) {
     std::string path = tree.file(relative); // with its folders, then overwritten
@@ -294,6 +284,82 @@ private slots:
         QCOMPARE(red, expected);
     }
 
+    // A selected row of a missing (red) or trashed (gray) file keeps its colour in every
+    // column, legibly: on a lighter selection, in a shade that reads on it.
+    void selectedRowsKeepTheirStateColour_data() {
+        QTest::addColumn<QColor>("state");
+        QTest::addColumn<bool>("reddish");
+        QTest::newRow("trashed") << TWFilesTableModel::trashedFileColor() << false;
+        QTest::newRow("missing") << TWFilesTableModel::missingFileColor() << true;
+    }
+    void selectedRowsKeepTheirStateColour() {
+        QFETCH(QColor, state);
+        QFETCH(bool, reddish);
+        constexpr int kColumns = 3;
+        QStandardItemModel model(1, kColumns);
+        for (int column = 0; column < kColumns; ++column) {
+            auto* item = new QStandardItem(QStringLiteral("WWWW MMMM"));
+            item->setForeground(state);
+            model.setItem(0, column, item);
+        }
+        QTableView view;
+        QPalette palette = view.palette();
+        const QColor highlight(0x30, 0x8c, 0xc6);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Base, Qt::white);
+            palette.setColor(group, QPalette::Highlight, highlight);
+            palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+        view.setPalette(palette);
+        QFont font = view.font();
+        font.setPixelSize(18);
+        view.setFont(font);
+        view.setModel(&model);
+        view.setItemDelegate(new TWFilesTableDelegate(&view));
+        view.setShowGrid(false);
+        view.horizontalHeader()->hide();
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setDefaultSectionSize(30);
+        for (int column = 0; column < kColumns; ++column)
+            view.setColumnWidth(column, 150);
+        view.resize(500, 80);
+        view.show();
+        view.selectRow(0);
+        const QImage picture = view.viewport()->grab().toImage();
+
+        const QColor background = TWImageTextDelegate::stateSelectionColor(highlight, Qt::white);
+        QVERIFY(background != highlight);
+        for (int column = 0; column < kColumns; ++column) {
+            QRect cell = view.visualRect(model.index(0, column));
+            // The text's strongest pixel against the selection's background.
+            QColor text = background;
+            bool backgroundSeen = false;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    QColor pixel = picture.pixelColor(x, y);
+                    backgroundSeen = backgroundSeen || pixel == background;
+                    if (TWImageTextDelegate::contrastRatio(pixel, background) >
+                        TWImageTextDelegate::contrastRatio(text, background))
+                        text = pixel;
+                }
+            QVERIFY2(backgroundSeen, qPrintable(QString::number(column)));
+            QVERIFY2(TWImageTextDelegate::contrastRatio(text, background) >=
+                         TWImageTextDelegate::kStateTextContrast - 0.5,
+                     qPrintable(text.name()));
+            // Still the state's colour: red stays red, gray stays without hue.
+            if (reddish)
+                QVERIFY2(text.red() > text.green() + 60 && text.red() > text.blue() + 60,
+                         qPrintable(text.name()));
+            else
+                QVERIFY2(std::abs(text.red() - text.green()) < 24 &&
+                             std::abs(text.red() - text.blue()) < 24,
+                         qPrintable(text.name()));
+        }
+        QVERIFY(TWImageTextDelegate::contrastRatio(
+                    TWImageTextDelegate::stateTextColor(state, background), background) >=
+                TWImageTextDelegate::kStateTextContrast);
+    }
+
     // ---- Files table: groups stand together ----
 
     void rowsOfOneGroupStandTogether() {
@@ -476,6 +542,17 @@ private slots:
             return TWKeptCopyCheck::Group{{itemAt(tree.symlink("go", "targe1"))},
                                           {itemAt(tree.symlink("stay", "targe2"))}};
         }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("links that read alike but lead to two files") << Make([](TWFixtureTree& tree) {
+            tree.file("p/x", "same");
+            tree.file("q/x", "same");
+            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("p/go", "x"))},
+                                          {itemAt(tree.symlink("q/stay", "x"))}};
+        }) << int(Verdict::noKeptCopy) << -1;
+        QTest::newRow("links that read otherwise but lead to one file") << Make([](TWFixtureTree& tree) {
+            tree.file("p/x", "same");
+            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("p/go", "x"))},
+                                          {itemAt(tree.symlink("q/stay", "../p/x"))}};
+        }) << int(Verdict::kept) << 0;
         QTest::newRow("a link is no copy of a file") << Make([](TWFixtureTree& tree) {
             return TWKeptCopyCheck::Group{{itemAt(tree.file("go", "target"))},
                                           {itemAt(tree.symlink("stay", "target"))}};
@@ -575,7 +652,7 @@ private slots:
                              {std::int64_t(14), std::int64_t(6), std::string("15.16kb")}};
         QCOMPARE(translatedStatusText(summary),
                  QStringLiteral("Found 14 files in 6 matching groups (15.16kb)."));
-        TableTranslator translator;
+        TWStatusFormatTranslator translator;
         QCoreApplication::installTranslator(&translator);
         QCOMPARE(translatedStatusText(summary),
                  QStringLiteral("14 Dateien in 6 Gruppen gefunden (15.16kb)."));

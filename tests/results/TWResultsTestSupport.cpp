@@ -1,13 +1,12 @@
 #include "TWResultsTestSupport.h"
 
+#include "setup/TWApplicationSetup.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 int runResultsTest(QObject& test, int argc, char** argv) {
     return runResultsTests({&test}, argc, argv);
@@ -26,41 +25,12 @@ int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/twinfind-test-bus", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    // As the application shows English: with its plural forms ("1 group", "2 groups").
+    TWApplicationSetup::installTranslations(QLocale(QLocale::English));
     int failures = 0;
     for (QObject* test : tests)
         failures += QTest::qExec(test, argc, argv);
     return failures;
-}
-
-TWFolderTrash::TWFolderTrash(std::string filesFolder) : filesFolder_(std::move(filesFolder)) {
-    ::mkdir(filesFolder_.c_str(), 0700);
-}
-
-TWTrashOutcome TWFolderTrash::moveToTrash(const std::string& absolutePath) {
-    TWTrashOutcome outcome;
-    if (refused.contains(absolutePath)) {
-        outcome.error = EACCES;
-        return outcome;
-    }
-    std::string name = absolutePath.substr(absolutePath.rfind('/') + 1);
-    std::string target = filesFolder_ + "/" + name;
-    struct stat info {};
-    for (int n = 2; ::lstat(target.c_str(), &info) == 0; ++n)
-        target = filesFolder_ + "/" + name + "." + std::to_string(n);
-    if (std::rename(absolutePath.c_str(), target.c_str()) != 0) {
-        outcome.error = errno;
-        return outcome;
-    }
-    ++moves;
-    outcome.moved = true;
-    outcome.newPath = target;
-    return outcome;
-}
-
-bool TWFolderTrash::isInsideTrash(const std::string& absolutePath) const {
-    return absolutePath.size() > filesFolder_.size() &&
-           absolutePath.compare(0, filesFolder_.size(), filesFolder_) == 0 &&
-           absolutePath[filesFolder_.size()] == '/';
 }
 
 QMessageBox* openMessageBox(QWidget* window) {

@@ -11,6 +11,8 @@
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWRecordingFileOpener.h"
+#include "support/TWRecordingRevealService.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,6 +36,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <atomic>
+#include <cstdlib>
 #include <numeric>
 #include <condition_variable>
 #include <fcntl.h>
@@ -70,7 +75,7 @@ void changeInPlace(const std::string& path) {
 std::set<std::string> trashedOriginals() {
     std::set<std::string> paths;
     QString info = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/info");
-    QDirIterator entries(info, {QStringLiteral("*.trashinfo")}, QDir::Files);
+    QDirIterator entries(info, {QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden);
     while (entries.hasNext()) {
         QFile file(entries.next());
         if (!file.open(QIODevice::ReadOnly))
@@ -81,29 +86,6 @@ std::set<std::string> trashedOriginals() {
     }
     return paths;
 }
-
-// Records what would have been opened.
-class RecordingFileOpener final : public TWFileOpener {
-public:
-    explicit RecordingFileOpener(QObject* parent) : TWFileOpener(parent) {
-        setOpenUrl([this](const QUrl& url) {
-            opened << url;
-            return !refuse;
-        });
-    }
-    QList<QUrl> opened;
-    bool refuse = false;
-};
-
-// Records what would have been shown in the file manager.
-class RecordingRevealService final : public TWRevealService {
-public:
-    using TWRevealService::TWRevealService;
-    void revealPath(const std::string& rawAbsolutePath) override {
-        revealed.push_back(rawAbsolutePath);
-    }
-    std::vector<std::string> revealed;
-};
 
 } // namespace
 
@@ -119,8 +101,8 @@ private:
     std::unique_ptr<TWFixtureTree> tree_;
     std::unique_ptr<TWFolderTrash> folderTrash_;
     TWResultsWindowController* window_ = nullptr;
-    RecordingRevealService* reveal_ = nullptr;
-    RecordingFileOpener* opener_ = nullptr;
+    TWRecordingRevealService* reveal_ = nullptr;
+    TWRecordingFileOpener* opener_ = nullptr;
 
     void makeTree() {
         tree_ = std::make_unique<TWFixtureTree>();
@@ -157,9 +139,9 @@ private:
         window_ = new TWResultsWindowController(startPaths, params,
                                                 trash ? *trash : TWFreedesktopTrash::standard(),
                                                 TWQtMainThread::instance());
-        reveal_ = new RecordingRevealService(window_);
+        reveal_ = new TWRecordingRevealService(window_);
         window_->setRevealService(reveal_);
-        opener_ = new RecordingFileOpener(window_);
+        opener_ = new TWRecordingFileOpener(window_);
         window_->setFileOpener(opener_);
         window_->resize(1000, 760);
         window_->show();
@@ -287,6 +269,51 @@ private slots:
         QCOMPARE(path.message(), QString());
     }
 
+    // A file twelve folders deep in a narrow window: the wheel brings the path's first
+    // components into view, where a click selects them.
+    void theWheelReachesEveryComponentOfADeepPath() {
+        std::string deep = "deep";
+        for (int level = 1; level <= 12; ++level)
+            deep += "/folder" + std::to_string(level);
+        tree_->fileOfSize(deep + "/twin.dat", 333);
+        tree_->fileOfSize("c/twin.dat", 333);
+        openWindow();
+        window_->resize(420, 760);
+        int group = -1;
+        for (int row = 0; row < window_->groupsModel().rowCount(); ++row)
+            if (window_->groupsModel().index(row, 0).data().toString().contains(
+                    QStringLiteral("twin.dat")))
+                group = row;
+        QVERIFY(group >= 0);
+        selectGroupRows({group});
+        clickFileRow(rowOfPath(tree_->path(deep + "/twin.dat")));
+        QTableView* path = window_->pathTableView();
+        QTRY_VERIFY(path->columnViewportPosition(0) < 0); // the file shows, "/" does not
+        const int last = window_->pathViewModel().componentCount() - 1;
+        QVERIFY(path->columnViewportPosition(last) >= 0);
+
+        auto turnWheel = [&](int notches) {
+            QPoint at(path->viewport()->width() / 2, path->viewport()->height() / 2);
+            QWheelEvent wheel(at, path->viewport()->mapToGlobal(at), QPoint(),
+                              QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(path->viewport(), &wheel);
+        };
+        const int before = path->horizontalScrollBar()->value();
+        turnWheel(1); // one notch up: one component toward "/"
+        QCOMPARE(path->horizontalScrollBar()->value(), before - 1);
+        turnWheel(last);
+        QCOMPARE(path->columnViewportPosition(0), 0);
+        QTest::mouseClick(path->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(path->columnWidth(0) / 2, path->viewport()->height() / 2));
+        QCOMPARE(path->selectionModel()->selectedColumns().size(), 1);
+        QCOMPARE(path->selectionModel()->selectedColumns().front().column(), 0);
+        QCOMPARE(window_->pathViewModel().pathToPathViewComponent(0), std::string("/"));
+        turnWheel(-last); // down: back toward the file
+        QVERIFY(path->columnViewportPosition(0) < 0);
+        QVERIFY(path->columnViewportPosition(last) >= 0);
+    }
+
     void aFileDeletedOutsideIsDrawnRed() {
         openWindow();
         selectGroupRows({4});
@@ -343,6 +370,38 @@ private slots:
         QCOMPARE(window_->pathViewModel().componentTexts(),
                  (QStringList{QStringLiteral("Trash"), QStringLiteral("big.bin")}));
         QCOMPARE(window_->pathViewModel().pathToPathViewComponent(1), trashFiles);
+    }
+
+    void aFileGoesToTheTrashWithItsCompanion() {
+        // Both copies of big.bin carry AppleDouble companions, which are no files of their own.
+        tree_->appleDouble("a/big.bin", "TEXT", "ttxt", 0, "fork of a");
+        tree_->appleDouble("b/big.bin", "TEXT", "ttxt", 0, "fork of b");
+        openWindow();
+        QCOMPARE(window_->groupsModel().rowCount(), 6);
+        selectGroupRows({0});
+        QCOMPARE(window_->filesModel().rowCount(), 2);
+        const std::string original = tree_->path("a/big.bin");
+        clickFileRow(rowOfPath(original));
+        runTrashCommand();
+        QVERIFY(!openMessageBox(window_));
+
+        // Each in the Trash, with an info file that brings it back where it was.
+        const std::string moved = nodeOfPath(pathAtRow(0))->hasMovedToTrash() ? pathAtRow(0)
+                                                                               : pathAtRow(1);
+        const std::string movedCompanion =
+            moved.substr(0, moved.rfind('/') + 1) + "._" + moved.substr(moved.rfind('/') + 1);
+        QVERIFY(TWFreedesktopTrash::standard().isInsideTrash(moved));
+        QVERIFY(existsAt(movedCompanion));
+        QVERIFY(!existsAt(original));
+        QVERIFY(!existsAt(tree_->path("a/._big.bin")));
+        QVERIFY(existsAt(tree_->path("b/._big.bin")));
+        char* folder = ::realpath(tree_->path("a").c_str(), nullptr);
+        QVERIFY(folder);
+        const std::string realFolder = folder;
+        std::free(folder);
+        const std::set<std::string> originals = trashedOriginals();
+        QVERIFY(originals.contains(realFolder + "/big.bin"));
+        QVERIFY(originals.contains(realFolder + "/._big.bin"));
     }
 
     void aRefusedMoveStopsWithAnAlert() {
@@ -492,7 +551,7 @@ private slots:
         window_->moveFilesToTrash();
         QMessageBox* question = openMessageBox(window_);
         QVERIFY(question);
-        QCOMPARE(question->text(), QStringLiteral("The selection holds every copy of 1 groups. "
+        QCOMPARE(question->text(), QStringLiteral("The selection holds every copy of 1 group. "
                                                   "Move them all to the Trash?"));
         QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()),
                  question->button(QMessageBox::Cancel));

@@ -8,6 +8,8 @@
 #include "results/TWResultsWindowController.h"
 #include "support/TWFixtureTree.h"
 
+#include <QAction>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -56,10 +58,13 @@ private:
     std::unique_ptr<TWFolderTrash> trash_;
     TWResultsWindowController* window_ = nullptr;
 
-    void openWindow() {
+    void openWindow(const std::vector<std::string>& references = {}) {
         TWSearchParams params;
         params[TWParamKey::kContentsMatch] = "";
         params[TWParamKey::kWholeFoldersMatch] = "";
+        if (!references.empty())
+            params[TWParamKey::kReferenceFolders] =
+                TWParamValue::List(references.begin(), references.end());
         window_ = new TWResultsWindowController({tree_->root()}, params, *trash_,
                                                 TWQtMainThread::instance());
         window_->resize(1000, 700);
@@ -157,6 +162,32 @@ private slots:
                      .arg(qs(tree_->path("B"))));
         alert->button(QMessageBox::Ok)->click();
         QCOMPARE(trash_->moves, 0);
+    }
+
+    // A whole folder that holds a reference folder would take it along: it counts as one.
+    void aFolderHoldingAReferenceFolderIsNeverMoved() {
+        openWindow({tree_->path("B/sub")});
+        QVERIFY(window_->filesModel().nodeAtRow(rowOf(tree_->path("B")))->isReference());
+        QVERIFY(!window_->filesModel().nodeAtRow(rowOf(tree_->path("A")))->isReference());
+        QVERIFY(!moveB());
+        QTRY_VERIFY(openMessageBox(window_));
+        QVERIFY(openMessageBox(window_)->text().contains(QStringLiteral("in reference folders")));
+        openMessageBox(window_)->close();
+        QCOMPARE(trash_->moves, 0);
+        QVERIFY(existsAt(tree_->path("B/sub/large.bin")));
+    }
+
+    // A results file keeps files only: saving whole folders is refused, and nothing is written.
+    void resultsWithWholeFoldersAreNotSaved() {
+        openWindow();
+        const std::string file = tree_->path("saved.json");
+        window_->setFileChooser(
+            [&](QWidget*, bool) { return QFile::decodeName(QByteArray::fromStdString(file)); });
+        window_->findChild<QAction*>(QStringLiteral("actionSaveResults"))->trigger();
+        QTRY_VERIFY(openMessageBox(window_));
+        QCOMPARE(openMessageBox(window_)->objectName(), QStringLiteral("saveWholeFoldersAlert"));
+        openMessageBox(window_)->close();
+        QVERIFY(!existsAt(file));
     }
 
     // The folder kept must still hold what the search saw, byte for byte.

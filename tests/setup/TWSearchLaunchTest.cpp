@@ -6,6 +6,7 @@
 #include "setup/TWMainWindowController.h"
 #include "setup/TWStandardViewController.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWWindowLauncher.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,63 +14,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-// The Qt event loop as a search's main thread.
-class TWEventLoopMainThread final : public TWMainThread {
-public:
-    void performOnMainThread(std::function<void()> work, bool waitUntilDone) override {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            work();
-            return;
-        }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
-                                  waitUntilDone ? Qt::BlockingQueuedConnection
-                                                : Qt::QueuedConnection);
-    }
-};
-
-// A stand-in for the results window: a window of its own that notes the end of its search.
-class TWProbeSearchWindow final : public QWidget, public TWSearchWindow {
-public:
-    void setStatusFieldText(const TWStatusText&) override {}
-    void setStartStopButtonEnabled(bool) override {}
-    void searchDidStart() override { started = true; }
-    void searchDidEnd() override { ended = true; }
-    bool started = false;
-    bool ended = false;
-};
-
-// What the application does with a new search, with the probe window in place of the
-// results window.
-class TWWindowLauncher final : public TWSearchLauncher {
-public:
-    struct Search {
-        std::shared_ptr<TWSearchController> controller;
-        std::unique_ptr<TWProbeSearchWindow> window;
-    };
-    void launchSearch(const std::vector<std::string>& startPaths,
-                      const TWSearchParams& params) override {
-        Search search{TWSearchController::searchControllerWithStartPaths(startPaths, params,
-                                                                         mainThread_),
-                      std::make_unique<TWProbeSearchWindow>()};
-        search.controller->setWindow(search.window.get());
-        search.window->show();
-        search.window->raise();
-        search.window->activateWindow();
-        search.controller->startSearch();
-        searches.push_back(std::move(search));
-    }
-    std::vector<Search> searches;
-
-private:
-    TWEventLoopMainThread mainThread_;
-};
 
 std::vector<std::string> groupPaths(const TWSearchController& controller) {
     std::vector<std::string> paths;

@@ -112,6 +112,7 @@ private slots:
 
     void searchBeforeChoosingSearchesTheHomeFolder();
     void startFolderPopUpSetsTheStartPaths();
+    void startPathsLabelIsElidedAtItsWidth();
     void homeFolderThatIsALinkIsResolved();
     void resolveAliasAtPath();
     void folderPanelChoosesSeveralFolders();
@@ -702,6 +703,31 @@ void TWSearchViewsTest::startFolderPopUpSetsTheStartPaths() {
     c->startFolderAction(7);
     QCOMPARE(popUp->currentIndex(), 0);
     QCOMPARE(c->startPaths(), std::vector<std::string>{home});
+}
+
+// The label shows the start paths whole while there is room, and shortened in the middle
+// to its own width otherwise, measured again as the window is resized.
+void TWSearchViewsTest::startPathsLabelIsElidedAtItsWidth() {
+    QWidget* v = view(QStringLiteral("standard"));
+    auto* label = control<QLabel>(v, "startPathsLabel");
+    controller(QStringLiteral("standard"))
+        ->setStartPaths({"/tmp/a-folder-with-a-rather-long-name/and-below-it-another-one/1",
+                         "/tmp/a-folder-with-a-rather-long-name/and-below-it-another-one/2",
+                         "/tmp/a-folder-with-a-rather-long-name/and-below-it-another-one/3/home"});
+    const QString whole = label->toolTip().replace(QLatin1Char('\n'), QStringLiteral(", "));
+    const int wholeWidth = label->fontMetrics().horizontalAdvance(whole);
+    QMainWindow* window = window_->mainWindow();
+
+    window->resize(wholeWidth + 600, window->height());
+    QTRY_COMPARE(label->text(), whole);
+    window->resize(window->minimumSizeHint().width(), window->height());
+    QTRY_VERIFY(label->width() < wholeWidth);
+    QTRY_VERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->text().endsWith(QStringLiteral("3/home")));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+    // Room again, the whole text again.
+    window->resize(wholeWidth + 600, window->height());
+    QTRY_COMPARE(label->text(), whole);
 }
 
 void TWSearchViewsTest::homeFolderThatIsALinkIsResolved() {

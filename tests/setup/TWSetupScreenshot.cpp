@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
         return 1;
     // Set up while shown, as a user would, so that the labels know their final widths.
     window.setStartPaths(kShownFolders);
+    // The backup is never to be touched: a reference folder, searched with the others.
+    if (view != QLatin1String("standard"))
+        window.setReferenceFolders({kShownFolders.back()});
     if (view == QLatin1String("standard"))
         setUpStandard(window.standardViewController()->view());
     else

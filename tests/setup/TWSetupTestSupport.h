@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/TWParamValue.h"
-#include "setup/TWSearchLauncher.h"
+#include "support/TWRecordingLauncher.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,17 +38,3 @@ template <typename Control> Control* control(QWidget* view, const char* name) {
         qFatal("the view has no control '%s' of the expected class", name);
     return found;
 }
-
-// Writes down every search the views start instead of opening a window.
-class TWRecordingLauncher final : public TWSearchLauncher {
-public:
-    struct Launch {
-        std::vector<std::string> startPaths;
-        TWSearchParams params;
-    };
-    void launchSearch(const std::vector<std::string>& startPaths,
-                      const TWSearchParams& params) override {
-        launches.push_back({startPaths, params});
-    }
-    std::vector<Launch> launches;
-};

@@ -67,7 +67,7 @@ QList<Message> extractMessages(const QString& folder) {
 // The arguments a text takes: Qt's numbered markers in any order, the core's printf-style
 // conversions (its status formats) in their order.
 QStringList placeholders(const QString& text) {
-    static const QRegularExpression numbered(QStringLiteral("%(L?[0-9]+|n)"));
+    static const QRegularExpression numbered(QStringLiteral("%(L?[0-9]+|L?n)"));
     static const QRegularExpression conversion(
         QStringLiteral("%(?:hh|h|ll|l|q|z|j|t)?[diouxXeEfgGcsp@]"));
     QStringList found;
@@ -93,8 +93,9 @@ class TWTranslationsTest : public QObject {
 private slots:
     void cleanup() { removeInstalledTranslators(); }
     void everyTextHasAGermanTranslationWithTheSamePlaceholders();
+    void everyCountingTextHasEnglishPluralForms();
     void germanLocaleLoadsTheCatalogue();
-    void englishNeedsNoCatalogue();
+    void englishGetsItsPluralFormsAlone();
 };
 
 void TWTranslationsTest::everyTextHasAGermanTranslationWithTheSamePlaceholders() {
@@ -117,7 +118,12 @@ void TWTranslationsTest::everyTextHasAGermanTranslationWithTheSamePlaceholders()
                              m.comment.isEmpty() ? nullptr : comment.constData(),
                              m.numerus ? 2 : -1);
         QString where = m.context + QStringLiteral(": \"") + m.source + QLatin1Char('"');
-        if (translation.isEmpty())
+        QString singular = m.numerus ? german.translate(context.constData(), source.constData(),
+                                                        m.comment.isEmpty() ? nullptr
+                                                                            : comment.constData(),
+                                                        1)
+                                     : translation;
+        if (translation.isEmpty() || singular.isEmpty())
             missing << where;
         else if (placeholders(translation) != placeholders(m.source))
             mismatched << where + QStringLiteral(" -> \"") + translation + QLatin1Char('"');
@@ -127,6 +133,33 @@ void TWTranslationsTest::everyTextHasAGermanTranslationWithTheSamePlaceholders()
                                             missing.join(QStringLiteral("\n  "))));
     QVERIFY2(mismatched.isEmpty(), qPrintable(QStringLiteral("Placeholders differ:\n  ") +
                                                mismatched.join(QStringLiteral("\n  "))));
+}
+
+// A text that counts something says "%n file(s)" in the code; English shows "1 file" and
+// "2 files" from its catalogue of plural forms.
+void TWTranslationsTest::everyCountingTextHasEnglishPluralForms() {
+    QTemporaryDir folder;
+    QList<Message> messages = extractMessages(folder.path());
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/twinfind/translations/twinfind_en.qm")));
+    QStringList missing;
+    int counting = 0;
+    for (const Message& m : messages) {
+        if (!m.numerus)
+            continue;
+        ++counting;
+        QByteArray context = m.context.toUtf8(), source = m.source.toUtf8();
+        QString one = english.translate(context.constData(), source.constData(), nullptr, 1);
+        QString two = english.translate(context.constData(), source.constData(), nullptr, 2);
+        if (one.isEmpty() || two.isEmpty() || one == two || one.contains(QLatin1String("(s)")) ||
+            two.contains(QLatin1String("(s)")) || placeholders(one) != placeholders(m.source) ||
+            placeholders(two) != placeholders(m.source))
+            missing << m.context + QStringLiteral(": \"") + m.source + QLatin1Char('"');
+    }
+    QVERIFY(counting >= 4);
+    // Run the update_translations target and complete translations/twinfind_en.ts.
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("No English plural forms:\n  ") +
+                                            missing.join(QStringLiteral("\n  "))));
 }
 
 void TWTranslationsTest::germanLocaleLoadsTheCatalogue() {
@@ -142,10 +175,23 @@ void TWTranslationsTest::germanLocaleLoadsTheCatalogue() {
     QVERIFY(start->text() != QLatin1String("&Find Duplicates"));
 }
 
-void TWTranslationsTest::englishNeedsNoCatalogue() {
-    QVERIFY(!TWApplicationSetup::installTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
-    QVERIFY(QCoreApplication::instance()->findChildren<QTranslator*>().isEmpty());
-    QVERIFY(!TWApplicationSetup::installTranslations(QLocale(QLocale::Japanese, QLocale::Japan)));
+void TWTranslationsTest::englishGetsItsPluralFormsAlone() {
+    const char* question =
+        "The selection holds every copy of %n group(s). Move them all to the Trash?";
+    for (QLocale::Language language : {QLocale::English, QLocale::Japanese}) {
+        QVERIFY(!TWApplicationSetup::installTranslations(QLocale(language)));
+        QCOMPARE(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 1);
+        QCOMPARE(QCoreApplication::translate("TWResultsWindowController", question, nullptr, 1),
+                 QStringLiteral("The selection holds every copy of 1 group. Move them all to "
+                                "the Trash?"));
+        QCOMPARE(QCoreApplication::translate("TWResultsWindowController", question, nullptr, 2),
+                 QStringLiteral("The selection holds every copy of 2 groups. Move them all to "
+                                "the Trash?"));
+        // Texts that count nothing stay as the code has them.
+        QCOMPARE(QCoreApplication::translate("TWResultsWindowController", "Move to Trash"),
+                 QStringLiteral("Move to Trash"));
+        removeInstalledTranslators();
+    }
 }
 
 TW_SETUP_TEST_MAIN(TWTranslationsTest)

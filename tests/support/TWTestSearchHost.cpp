@@ -36,6 +36,20 @@ bool TWTestMainThread::runUntil(const std::function<bool()>& isDone,
 
 void TWRecordingSearchWindow::setStatusFieldText(const TWStatusText& status) {
     statuses.push_back(status);
+    if (onStatus)
+        onStatus(status);
+}
+
+void TWRecordingSearchWindow::setContentsProgress(std::uint64_t read, std::uint64_t toRead) {
+    bytesRead = read;
+    bytesToRead = toRead;
+}
+
+bool TWRecordingSearchWindow::sawFormat(const char* format) const {
+    for (const TWStatusText& status : statuses)
+        if (status.format == format)
+            return true;
+    return false;
 }
 
 void TWRecordingSearchWindow::setStartStopButtonEnabled(bool enabled) {

@@ -46,8 +46,17 @@ public:
     void setStartStopButtonEnabled(bool enabled) override;
     void searchDidStart() override;
     void searchDidEnd() override;
+    void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
+
+    // Whether some status line had this format.
+    bool sawFormat(const char* format) const;
 
     std::vector<TWStatusText> statuses;
+    // Called with each status line as it is shown, after it is written down.
+    std::function<void(const TWStatusText&)> onStatus;
+    // The contents pass's reading as last told: bytes read, of bytes to read.
+    std::uint64_t bytesRead = 0;
+    std::uint64_t bytesToRead = 0;
     std::vector<std::string> events; // "start", "end", "button on", "button off"
     int starts = 0;
     int ends = 0;

@@ -1,0 +1,171 @@
+#include "cli/TWResultsRun.h"
+
+#include "cli/TWActionRunner.h"
+#include "engine/TWSearchSettings.h"
+#include "engine/TWStartPaths.h"
+#include "engine/TWStatusText.h"
+#include "model/TWKeepRules.h"
+#include "model/TWSizeText.h"
+
+#include <cstring>
+
+namespace {
+
+// The kept mark the file carried for this group, when it may stand.
+TWFileSystemPath* loadedKeptOf(const TWDuplicateGroup& group, const TWKeptFiles& kept) {
+    TWFileSystemPath* found = nullptr;
+    bool anyReference = false;
+    for (const TWFileSystemPathRef& node : group.fsNodes()) {
+        anyReference = anyReference || node->isReference();
+        if (kept.contains(node.get()))
+            found = node.get();
+    }
+    if (!found || (anyReference && !found->isReference()))
+        return nullptr;
+    return found;
+}
+
+TWKeepChoice choiceKeeping(const TWDuplicateGroup& group, TWFileSystemPath* kept) {
+    TWKeepChoice choice;
+    choice.kept = kept;
+    for (const TWFileSystemPathRef& node : group.fsNodes())
+        if (node.get() != kept && !node->isReference())
+            choice.toActOn.push_back(node.get());
+    return choice;
+}
+
+std::string countText(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void writeText(std::FILE* err, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), err);
+}
+
+} // namespace
+
+int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, TWTrash& trash,
+                  std::FILE* out, std::FILE* err, const std::function<int()>& hardLinkBetweenSteps) {
+    using Action = TWCommandLineOptions::Action;
+    // Kept marks read from a file stand as they are unless rules or an action call for a
+    // choice in every group.
+    const bool choose = options.keepRules || options.action != Action::none;
+    const bool marks = choose || !results.kept.empty() || !results.referenceFolders.empty();
+    std::vector<TWKeepChoice> choices;
+    if (choose) {
+        std::vector<std::string> order = results.startFolders;
+        order.insert(order.end(), results.referenceFolders.begin(), results.referenceFolders.end());
+        const TWFolderList startFolders(std::move(order));
+        const TWKeepRules rules = options.keepRules ? *options.keepRules : TWKeepRules::defaults();
+        TWKeptFiles kept;
+        choices.reserve(results.groups.size());
+        for (const TWDuplicateGroupRef& group : results.groups) {
+            TWFileSystemPath* loaded = options.keepRules ? nullptr : loadedKeptOf(*group, results.kept);
+            choices.push_back(loaded ? choiceKeeping(*group, loaded)
+                                     : rules.choose(*group, startFolders));
+            kept.insert(choices.back().kept);
+        }
+        results.kept = std::move(kept);
+    }
+
+    if (!options.saveFile.empty()) {
+        if (int error = saveResultsToFile(options.saveFile, results); error != 0) {
+            writeText(err, "twinfind: cannot save the results to '" + options.saveFile +
+                               "': " + std::strerror(error) + "\n");
+            return 1;
+        }
+    }
+
+    if (options.action != Action::none) {
+        TWActionRunner runner(options.action, options.dryRun, trash, out, err);
+        runner.setHardLinkBetweenSteps(hardLinkBetweenSteps);
+        for (std::size_t g = 0; g < results.groups.size(); ++g)
+            runner.actOnGroup(*results.groups[g], choices[g]);
+        const int status = runner.finish();
+        return std::fflush(out) != 0 || std::ferror(out) ? 1 : status;
+    }
+
+    printGroups(out, results.groups, options, marks ? &results.kept : nullptr);
+    return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
+}
+
+std::string savedResultsProblemText(const std::string& file, const TWSavedResultsProblem& problem) {
+    using Kind = TWSavedResultsProblem::Kind;
+    switch (problem.kind) {
+    case Kind::unreadable:
+        return "cannot read '" + file + "': " + std::strerror(problem.error);
+    case Kind::foreign:
+        return "'" + file + "' is not a Twinfind results file (one written by --save or by "
+               "File > Save Results...)";
+    case Kind::newerVersion:
+        return "'" + file + "' was saved by a newer Twinfind (results format version " +
+               std::to_string(problem.version) + "); this one reads version " +
+               std::to_string(kSavedResultsVersion);
+    case Kind::malformed:
+        return "'" + file + "' is damaged: line " + std::to_string(problem.line) + ", column " +
+               std::to_string(problem.column) + ": expected " + problem.expected;
+    case Kind::none:
+        break;
+    }
+    return {};
+}
+
+int loadResultsForCommandLine(const std::string& file, const TWCommandLineOptions& options,
+                              std::FILE* err, TWSavedResults& results) {
+    TWSavedResultsLoading loading = loadSavedResults(file);
+    if (!loading.loaded) {
+        writeText(err, "twinfind: " + savedResultsProblemText(file, loading.problem) + "\n");
+        return 2;
+    }
+    TWLoadedResults& loaded = *loading.loaded;
+    if (options.action != TWCommandLineOptions::Action::none &&
+        !isContentsOnlySearch(loaded.results.params)) {
+        writeText(err, "twinfind: '" + file +
+                           "' holds the results of a search by other criteria than identical "
+                           "contents; no action acts on them (equal names or sizes do not make "
+                           "files copies)\n");
+        return 2;
+    }
+    results = std::move(loaded.results);
+
+    // More reference folders, given now.
+    std::vector<std::string> added;
+    for (const std::string& folder : options.referencePaths)
+        if (std::string standardized = standardizeStartPath(folder); !standardized.empty())
+            added.push_back(std::move(standardized));
+    if (!added.empty()) {
+        const TWFolderList references(added);
+        std::string path;
+        for (const TWDuplicateGroupRef& group : results.groups) {
+            for (const TWFileSystemPathRef& node : group->fsNodes()) {
+                path.clear();
+                node->appendAbsolutePath(path);
+                if (references.holds(path))
+                    node->setReference(true);
+            }
+        }
+        results.referenceFolders.insert(results.referenceFolders.end(), added.begin(), added.end());
+        results.params[TWParamKey::kReferenceFolders] =
+            TWParamValue::List(results.referenceFolders.begin(), results.referenceFolders.end());
+    }
+
+    if (loaded.filesGone + loaded.filesChanged > 0) {
+        writeText(err, "twinfind: left out as changed or gone since the results were saved: " +
+                           countText(loaded.filesChanged, "changed file", "changed files") +
+                           ", " + countText(loaded.filesGone, "missing file", "missing files") +
+                           ", and " +
+                           countText(loaded.groupsLeftOut, "group", "groups") +
+                           " left with fewer than two files\n");
+    }
+    std::uint64_t files = 0, bytes = 0;
+    for (const TWDuplicateGroupRef& group : results.groups) {
+        files += group->count();
+        bytes += group->size();
+    }
+    const TWStatusText summary{TWStatusFormat::kFoundSummary,
+                               {static_cast<std::int64_t>(files),
+                                static_cast<std::int64_t>(results.groups.size()),
+                                stringForFileSize(bytes)}};
+    writeText(err, summary.text() + "\n");
+    return 0;
+}

@@ -1,0 +1,150 @@
+#include "platform/TWHardLinkReplacement.h"
+
+#include "platform/TWFileDescriptor.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Status = TWHardLinkOutcome::Status;
+
+TWHardLinkOutcome outcome(Status status, int error = 0) {
+    TWHardLinkOutcome result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
+// The item's folder, for calls that make and rename names in it, and the item's own name.
+struct FolderAndName {
+    TWFileDescriptor owned; // when the folder had to be opened here
+    int folder = AT_FDCWD;
+    std::string name;
+};
+
+bool splitLocation(TWItemLocation item, FolderAndName& split) {
+    const std::string path = item.name ? item.name : "";
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        split.folder = item.directoryFd;
+        split.name = path;
+        return !path.empty();
+    }
+    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    split.owned.reset(retryOnInterrupt([&] {
+        return ::openat(item.directoryFd, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }));
+    split.folder = split.owned.get();
+    split.name = path.substr(slash + 1);
+    return split.owned.isValid() && !split.name.empty();
+}
+
+std::string temporaryName() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[8] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // No randomness to be had: the process and a counter still make names that differ.
+        static unsigned counter = 0;
+        std::snprintf(reinterpret_cast<char*>(random), sizeof random, "%07x",
+                      (static_cast<unsigned>(::getpid()) << 12) ^ ++counter);
+    }
+    std::string name = kHardLinkTemporaryPrefix;
+    for (unsigned char byte : random)
+        name += kLetters[byte % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Links the very inode `keptRef` (an O_PATH descriptor) names as `name` in `folder`. Through
+// /proc/self/fd, which needs no privilege; without /proc, by the kept file's name, and the
+// new link is then checked to be that inode.
+int linkKeptAs(const TWFileDescriptor& keptRef, TWItemLocation kept, int folder,
+               const std::string& name) {
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", keptRef.get());
+    int result = ::linkat(AT_FDCWD, procPath, folder, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (result == 0 || errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0)
+        return result;
+    return ::linkat(kept.directoryFd, kept.name, folder, name.c_str(), 0);
+}
+
+bool sameContentsVersion(const TWFileVersion& a, const TWFileVersion& b) {
+    return a.identity == b.identity && a.size == b.size && a.modified == b.modified;
+}
+
+} // namespace
+
+TWHardLinkOutcome replaceWithHardLink(TWItemLocation kept, const TWFileVersion& keptVersion,
+                                      TWItemLocation file, const TWFileVersion& fileVersion,
+                                      const std::function<int()>& betweenSteps) {
+    TWFileDescriptor keptRef(retryOnInterrupt(
+        [&] { return ::openat(kept.directoryFd, kept.name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
+    auto keptNow = keptRef ? TWStatSnapshot::ofDescriptor(keptRef.get()) : std::nullopt;
+    if (!keptNow || !keptNow->isRegularFile() || keptNow->version() != keptVersion)
+        return outcome(Status::keptChanged);
+
+    FolderAndName target;
+    if (!splitLocation(file, target))
+        return outcome(Status::fileChanged, errno);
+    const TWItemLocation fileHere{target.folder, target.name.c_str()};
+    auto fileNow = TWStatSnapshot::of(fileHere);
+    if (!fileNow || !fileNow->isRegularFile() || fileNow->version() != fileVersion ||
+        fileNow->identity == keptNow->identity)
+        return outcome(Status::fileChanged);
+    if (fileNow->identity.device != keptNow->identity.device)
+        return outcome(Status::crossDevice, EXDEV);
+
+    // Step one: the kept file under a temporary name beside the file.
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = temporaryName();
+        if (linkKeptAs(keptRef, kept, target.folder, temporary) == 0)
+            break;
+        const int error = errno;
+        if (error == EEXIST && attempt < 16)
+            continue;
+        return outcome(error == EXDEV ? Status::crossDevice : Status::failed, error);
+    }
+    const TWItemLocation temporaryHere{target.folder, temporary.c_str()};
+    auto removeTemporary = [&] { ::unlinkat(target.folder, temporary.c_str(), 0); };
+    auto linkedNow = TWStatSnapshot::of(temporaryHere);
+    if (!linkedNow || linkedNow->identity != keptNow->identity) {
+        removeTemporary();
+        return outcome(Status::keptChanged);
+    }
+
+    if (betweenSteps) {
+        if (int error = betweenSteps(); error != 0) {
+            removeTemporary();
+            return outcome(Status::failed, error);
+        }
+    }
+
+    // Step two, after a last look at both.
+    keptNow = TWStatSnapshot::ofDescriptor(keptRef.get());
+    if (!keptNow || !sameContentsVersion(keptNow->version(), keptVersion)) {
+        removeTemporary();
+        return outcome(Status::keptChanged);
+    }
+    fileNow = TWStatSnapshot::of(fileHere);
+    if (!fileNow || !fileNow->isRegularFile() || fileNow->version() != fileVersion) {
+        removeTemporary();
+        return outcome(Status::fileChanged);
+    }
+    if (::renameat(target.folder, temporary.c_str(), target.folder, target.name.c_str()) != 0) {
+        const int error = errno;
+        removeTemporary();
+        return outcome(Status::failed, error);
+    }
+
+    TWHardLinkOutcome linked = outcome(Status::linked);
+    if (auto after = TWStatSnapshot::ofDescriptor(keptRef.get()))
+        linked.keptVersionAfter = after->version();
+    return linked;
+}

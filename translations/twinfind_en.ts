@@ -1,0 +1,80 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>TWResultsWindowController</name>
+    <message numerus="yes">
+        <source>%Ln file(s) selected (%1)</source>
+        <translation>
+            <numerusform>%Ln file selected (%1)</numerusform>
+            <numerusform>%Ln files selected (%1)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %Ln more file(s) could not be opened: no application answered for them.</source>
+        <translation>
+            <numerusform>%1 and %Ln more file could not be opened: no application answered for them.</numerusform>
+            <numerusform>%1 and %Ln more files could not be opened: no application answered for them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds every copy of %n group(s). Move them all to the Trash?</source>
+        <translation>
+            <numerusform>The selection holds every copy of %n group. Move them all to the Trash?</numerusform>
+            <numerusform>The selection holds every copy of %n groups. Move them all to the Trash?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln more group(s) were refused for the same reasons.</source>
+        <translation>
+            <numerusform>%Ln more group was refused for the same reasons.</numerusform>
+            <numerusform>%Ln more groups were refused for the same reasons.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) that changed or went since the results were saved were left out.</source>
+        <translation>
+            <numerusform>%n file that changed or went since the results were saved was left out.</numerusform>
+            <numerusform>%n files that changed or went since the results were saved were left out.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved to the Trash.</source>
+        <translation>
+            <numerusform>The selection holds %n file in a reference folder. Files in reference folders are never moved to the Trash.</numerusform>
+            <numerusform>The selection holds %n files in reference folders. Files in reference folders are never moved to the Trash.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TWStatusText</name>
+    <message numerus="yes">
+        <source>Found %qu matches in %qu groups...</source>
+        <translation>
+            <numerusform>Found %qu matches in %qu group...</numerusform>
+            <numerusform>Found %qu matches in %qu groups...</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %qu possible matches in %qu groups...</source>
+        <translation>
+            <numerusform>Found %qu possible matches in %qu group...</numerusform>
+            <numerusform>Found %qu possible matches in %qu groups...</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d files in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>Found %d files in %d matching group (%@).</numerusform>
+            <numerusform>Found %d files in %d matching groups (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Search stopped: found %d files in %d matching groups (%@) before stopping.</source>
+        <translation>
+            <numerusform>Search stopped: found %d files in %d matching group (%@) before stopping.</numerusform>
+            <numerusform>Search stopped: found %d files in %d matching groups (%@) before stopping.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>

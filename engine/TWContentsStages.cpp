@@ -88,40 +88,65 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
         files.insert(files.end(), group.begin(), group.end());
     }
     std::vector<std::optional<TWEdgesDigest>> digests(files.size());
-    // Files of at most kEdgeBytes whose digest was read during the walk are confirmed by it,
-    // so they are checked to be still what the walk saw: a file removed or changed since
-    // the walk is in no group. Larger ones are read again by the last stage anyway.
-    // A digest read during the walk is told to the known digests once it is verified.
-    enum class Work : std::uint8_t { none, verify, verifyRead, read };
+    // Files of at most kEdgeBytes whose digest is known already (read during the walk, or kept
+    // by the cache) are confirmed by it, so they are checked to be still what the walk saw: a
+    // file removed or changed since the walk is in no group. Larger ones are read again by the
+    // last stage anyway. A file whose known digest no other file of its set can share leaves
+    // the pass either way and needs no check; that is known only of sets with nothing left to
+    // read. A digest read during the walk is told to the known digests once its file is
+    // checked, whether shared or not, so that the cache keeps it.
+    enum class Work : std::uint8_t { none, check, checkAndTell, read };
     std::vector<Work> work(files.size(), Work::read);
-    std::size_t jobCount = 0;
     std::uint64_t planned = 0;
+    // Where each file's digest read during the walk is, by file: one look each, however many.
+    constexpr std::uint32_t kNotRead = 0xffffffffu;
+    std::vector<std::uint32_t> readDuringWalk(known.empty() ? 0 : table_.fileCount(), kNotRead);
+    for (std::size_t k = 0; k < known.size(); ++k)
+        readDuringWalk[known[k].file] = static_cast<std::uint32_t>(k);
     for (std::size_t position = 0; position < files.size(); ++position) {
         const TWFileIndex file = files[position];
-        auto found = std::lower_bound(known.begin(), known.end(), file,
-                                      [](const TWHeadPrefetch::Result& r, TWFileIndex f) { return r.file < f; });
+        const std::uint32_t head = readDuringWalk.empty() ? kNotRead : readDuringWalk[file];
         std::optional<TWKnownDigests::Known> cached;
-        if (found != known.end() && found->file == file) {
-            digests[position] = found->digest;
-            const bool small = table_.file(file).size <= kEdgeBytes;
-            work[position] = small ? Work::verify : Work::none;
-            if (known_ && !found->fromCache) {
+        const bool small = table_.file(file).size <= kEdgeBytes;
+        if (head != kNotRead) {
+            const TWHeadPrefetch::Result& found = known[head];
+            digests[position] = found.digest;
+            work[position] = small ? Work::check : Work::none;
+            if (known_ && !found.fromCache) {
                 if (small)
-                    work[position] = Work::verifyRead;
+                    work[position] = Work::checkAndTell;
                 else
-                    known_->noteEdges(file, found->digest);
+                    known_->noteEdges(file, found.digest);
             }
         } else if (known_ && (cached = known_->find(file)) && cached->edges) {
             digests[position] = cached->edges;
-            work[position] = table_.file(file).size > kEdgeBytes ? Work::none : Work::verify;
+            work[position] = small ? Work::check : Work::none;
         } else {
             planned += std::min(table_.file(file).size, 2 * kEdgeBytes);
         }
-        jobCount += work[position] != Work::none;
     }
     known = {};
+    std::vector<std::size_t> byDigest;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::size_t first = firstPosition[g];
+        const std::size_t end = first + groups[g].size();
+        if (std::any_of(work.begin() + first, work.begin() + end, [](Work w) { return w == Work::read; }))
+            continue;
+        byDigest.clear();
+        for (std::size_t position = first; position < end; ++position)
+            if (work[position] == Work::check || work[position] == Work::checkAndTell)
+                byDigest.push_back(position);
+        std::sort(byDigest.begin(), byDigest.end(),
+                  [&](std::size_t a, std::size_t b) { return *digests[a] < *digests[b]; });
+        for (std::size_t k = 0; k < byDigest.size(); ++k) {
+            const TWEdgesDigest& digest = *digests[byDigest[k]];
+            const bool shared = (k > 0 && *digests[byDigest[k - 1]] == digest) ||
+                                (k + 1 < byDigest.size() && *digests[byDigest[k + 1]] == digest);
+            if (!shared && work[byDigest[k]] == Work::check)
+                work[byDigest[k]] = Work::none;
+        }
+    }
     std::vector<TWReadScheduler::Job> jobs;
-    jobs.reserve(jobCount);
     for (std::size_t position = 0; position < files.size(); ++position)
         if (work[position] != Work::none)
             jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
@@ -129,10 +154,10 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     std::vector<std::optional<std::uint64_t>> physical(scheduler_.wantsPhysicalOffsets() ? files.size() : 0);
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
-            if (work[position] == Work::verify || work[position] == Work::verifyRead) {
+            if (work[position] != Work::read) {
                 if (!reading.isUnchanged(file))
                     digests[position].reset();
-                else if (work[position] == Work::verifyRead)
+                else if (work[position] == Work::checkAndTell)
                     known_->noteEdges(file, *digests[position]);
                 return;
             }
@@ -274,38 +299,61 @@ TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
                                       const std::vector<std::optional<TWStrongDigest>>& known,
                                       TWContentsReading& reading,
                                       const std::function<bool()>& keepGoing) {
-    // A file with a known digest is checked to be still the version it stands for; the
-    // others are read whole and hashed.
+    // The files without a known digest are read whole and hashed. A known digest counts only
+    // once its file is found still the version it stands for, and only a digest that another
+    // file shares needs that: a file with a digest of its own leaves the set either way.
     std::vector<std::optional<TWStrongDigest>> digests(group.size());
     for (std::size_t k = 0; k < group.size(); ++k) {
         if (keepGoing && !keepGoing())
             return {};
         if (known[k]) {
-            if (reading.isUnchanged(group[k]))
-                digests[k] = known[k];
+            digests[k] = known[k];
             continue;
         }
         digests[k] = reading.wholeDigest(group[k], nullptr, keepGoing, progress_.bytesRead);
         if (digests[k] && known_->keepsWhatIsRead())
             known_->noteWhole(group[k], *digests[k]);
     }
-    std::vector<std::pair<TWStrongDigest, TWFileIndex>> byDigest;
-    for (std::size_t k = 0; k < group.size(); ++k)
-        if (digests[k])
-            byDigest.emplace_back(*digests[k], group[k]);
-    std::sort(byDigest.begin(), byDigest.end());
-    TWCandidateGroups result;
-    for (std::size_t start = 0; start < byDigest.size();) {
-        std::size_t end = start + 1;
-        while (end < byDigest.size() && byDigest[end].first == byDigest[start].first)
-            ++end;
-        if (end - start >= 2) {
-            std::vector<TWFileIndex> same;
-            for (std::size_t k = start; k < end; ++k)
-                same.push_back(byDigest[k].second);
-            result.push_back(std::move(same));
+    // Positions in the group, by digest and then by file; sets of one left out.
+    auto sameDigests = [&] {
+        std::vector<std::tuple<TWStrongDigest, TWFileIndex, std::size_t>> byDigest;
+        for (std::size_t k = 0; k < group.size(); ++k)
+            if (digests[k])
+                byDigest.emplace_back(*digests[k], group[k], k);
+        std::sort(byDigest.begin(), byDigest.end());
+        std::vector<std::vector<std::size_t>> sets;
+        for (std::size_t start = 0; start < byDigest.size();) {
+            std::size_t end = start + 1;
+            while (end < byDigest.size() && std::get<0>(byDigest[end]) == std::get<0>(byDigest[start]))
+                ++end;
+            if (end - start >= 2) {
+                std::vector<std::size_t>& same = sets.emplace_back();
+                for (std::size_t k = start; k < end; ++k)
+                    same.push_back(std::get<2>(byDigest[k]));
+            }
+            start = end;
         }
-        start = end;
+        return sets;
+    };
+    std::vector<std::vector<std::size_t>> sets = sameDigests();
+    bool anyChanged = false;
+    for (const std::vector<std::size_t>& same : sets) {
+        for (std::size_t k : same) {
+            if (keepGoing && !keepGoing())
+                return {};
+            if (known[k] && !reading.isUnchanged(group[k])) {
+                digests[k].reset();
+                anyChanged = true;
+            }
+        }
+    }
+    if (anyChanged)
+        sets = sameDigests();
+    TWCandidateGroups result;
+    for (const std::vector<std::size_t>& same : sets) {
+        std::vector<TWFileIndex>& files = result.emplace_back();
+        for (std::size_t k : same)
+            files.push_back(group[k]);
     }
     return result;
 }

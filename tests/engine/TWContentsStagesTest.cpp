@@ -241,6 +241,57 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
     }
 }
 
+// Digests known before the pass (read during the walk, kept by the cache) confirm a file only
+// while it is still the version recorded: one edited since, its modification time put back,
+// drops out, and with it a partner left alone.
+TEST(TWContentsStagesTest, KnownDigestsConfirmOnlyFilesStillAsRecorded) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::vector<std::string> edited;
+        Stages::Names expected;
+    };
+    const Case cases[] = {
+        {"small, one of three edited", 100, {"c"}, {{"a", "b"}}},
+        {"small, two of three edited", 100, {"b", "c"}, {}},
+        {"large, one of three edited", 3 * kPiece, {"c"}, {{"a", "b"}}},
+        {"large, none edited", 3 * kPiece, {}, {{"a", "b", "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWFixtureTree tree;
+        Stages stages;
+        const std::string bytes = randomBytes(c.size, 3);
+        std::vector<TWFileIndex> group;
+        for (const char* name : {"a", "b", "c"})
+            group.push_back(stages.recorded.add(tree.file(name, bytes)));
+        const TWFileTable& table = stages.recorded.table();
+        TWContentsReading reading(table);
+        std::atomic<std::uint64_t> bytesRead{0};
+        std::vector<std::pair<TWFileIndex, TWKnownDigests::Known>> digests;
+        for (TWFileIndex file : group) {
+            TWKnownDigests::Known known;
+            TWEdgesDigest edges{};
+            known.whole = reading.wholeDigest(file, &edges, {}, bytesRead);
+            known.edges = edges;
+            ASSERT_TRUE(known.whole);
+            digests.emplace_back(file, known);
+        }
+        TWKnownDigests known(table, {});
+        known.addReadDigests(std::move(digests));
+        for (const std::string& name : c.edited)
+            editKeepingModificationTime(tree.path(name), 0, "!");
+
+        TWReadScheduler scheduler(stages.options, table);
+        TWContentsStages contents(table, scheduler, stages.progress, stages.checkpoint, &known);
+        auto edges = contents.groupByEdges({group}, {});
+        TWCandidateGroups confirmed = edges.confirmed;
+        for (auto& same : contents.groupByBytes(edges.candidates))
+            confirmed.push_back(same);
+        EXPECT_EQ(stages.namesOf(confirmed), c.expected);
+    }
+}
+
 // Only regular files are ever opened for reading: a FIFO swapped in for a recorded file is
 // passed over, without waiting for a writer.
 TEST(TWContentsStagesTest, SomethingElseSwappedInIsNeverOpened) {

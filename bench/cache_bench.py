@@ -55,6 +55,7 @@ def main():
     cached = [args.twinfind, "--contents", "--cache", args.tree]
     modes = ["sizes", "contents", "contents, cache empty", "contents, cache filled"]
     results = {mode: [] for mode in modes}
+    load_before = os.getloadavg()
     try:
         # One run of each first, for the page cache.
         run(sizes, env)
@@ -84,8 +85,8 @@ def main():
     medians = {mode: (statistics.median(r[0] for r in results[mode]),
                       statistics.median(r[1] for r in results[mode]),
                       max(r[2] for r in results[mode])) for mode in modes}
-    print("tree: %s (%d files), %d rounds, load average %.2f %.2f %.2f"
-          % (args.tree, files, args.runs, *os.getloadavg()))
+    print("tree: %s (%d files), %d rounds, load average before %.2f %.2f %.2f"
+          % (args.tree, files, args.runs, *load_before))
     print("| search | wall (median) | CPU (median) | peak memory |")
     print("|---|---:|---:|---:|")
     for mode in modes:

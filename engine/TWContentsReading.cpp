@@ -272,7 +272,8 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
                                                              const std::function<bool()>& keepGoing,
                                                              std::atomic<std::uint64_t>& bytesRead) {
     const TWFileVersion version = table_.version(file);
-    TWFileDescriptor fd = openRecordedFile(file);
+    bool mayHaveHoles = true;
+    TWFileDescriptor fd = openRecordedFile(file, &mayHaveHoles);
     if (!fd)
         return std::nullopt;
     if (!firstPiece_) {
@@ -287,6 +288,11 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
         if (keepGoing && !keepGoing())
             return std::nullopt;
         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
+        // A hole is hashed as the zeros it reads as, without reading it.
+        if (mayHaveHoles && isHole(fd.get(), offset, length)) {
+            strong_.update({zeroPiece(), length});
+            continue;
+        }
         if (!readExactly(fd.get(), firstPiece_.get(), length, offset))
             return std::nullopt;
         bytesRead.fetch_add(length, std::memory_order_relaxed);

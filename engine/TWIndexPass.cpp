@@ -15,18 +15,19 @@ TWIndexPass::Digests TWIndexPass::run(bool& complete) {
             files.push_back(static_cast<TWFileIndex>(file));
     progress_.candidates += files.size();
 
+    // A file whose digests the cache knows is only checked to be still the version they stand
+    // for; the others are read whole.
     std::vector<std::optional<TWKnownDigests::Known>> digests(files.size());
     std::vector<TWReadScheduler::Job> jobs;
+    jobs.reserve(files.size());
     std::uint64_t planned = 0;
     for (std::size_t position = 0; position < files.size(); ++position) {
         auto cached = known_.find(files[position]);
-        if (cached && cached->whole && cached->edges) {
+        if (cached && cached->whole && cached->edges)
             digests[position] = cached;
-            progress_.settled.fetch_add(1, std::memory_order_relaxed);
-            continue;
-        }
+        else
+            planned += table_.file(files[position]).size;
         jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
-        planned += table_.file(files[position]).size;
     }
     progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
 
@@ -35,6 +36,12 @@ TWIndexPass::Digests TWIndexPass::run(bool& complete) {
         jobs,
         [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
+            if (digests[position]) {
+                if (!reading.isUnchanged(file))
+                    digests[position].reset();
+                progress_.settled.fetch_add(1, std::memory_order_relaxed);
+                return;
+            }
             TWEdgesDigest edges{};
             auto keepGoing = [&scheduler] { return !scheduler.cancelled(); };
             if (auto whole = reading.wholeDigest(file, &edges, keepGoing, progress_.bytesRead)) {

@@ -10,8 +10,9 @@
 
 // The index's reading: the strong digest (and the edges digest) of every regular file the walk
 // recorded, each read whole at the version the walk saw, on the contents pass's reader
-// threads. A file whose digests are known (the digest cache) is not read. What is read is told
-// to the known digests, for the cache and for the contents pass that may follow.
+// threads. A file whose digests are known (the digest cache) is not read, only checked to be
+// still the version they stand for. What is read is told to the known digests, for the cache
+// and for the contents pass that may follow.
 //
 // Runs on the search's worker; `checkpoint` keeps the progress line and the stop flag.
 class TWIndexPass {

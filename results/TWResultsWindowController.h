@@ -38,8 +38,8 @@ class TWResultsWindow;
 // The results window of one search (layout "search.ui"): the groups table, the files of the
 // selected groups, the path view, the status line with its progress bar and start/stop
 // button, a line naming start folders that could not be searched (and a digest cache that
-// was damaged), and the menu bar and the
-// files table's context menu with the file, selection, column and icon-size commands.
+// was damaged), and the menu bar and the files table's context menu with the file,
+// selection, column and icon-size commands.
 //
 // Owns its search controller and is that controller's TWSearchWindow. Closing the window
 // detaches it from the controller without stopping the search: a running worker and its

@@ -139,7 +139,7 @@ TEST(CommandLineParsing, CacheAndIndexOptionsAreNoSearchOptions) {
         {{"--cache-clear"}, false, true, ""},
         {{"--cache-clear", "--cache"}, true, true, ""},
         {{"--index=all.jsonl"}, false, false, "all.jsonl"},
-        {{"--index=/tmp/a=b.jsonl"}, false, false, "/tmp/a=b.jsonl"},
+        {{"--index=/srv/a=b.jsonl"}, false, false, "/srv/a=b.jsonl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -134,6 +134,19 @@ TEST(TWContentsStagesTest, HolesAreZeros) {
     };
     EXPECT_EQ(stages.run(group), (Stages::Names{{"dense", "sparse1", "sparse2"}}));
 
+    // The digests the cache and the index keep hash a hole as its zeros, whether the file is
+    // hashed alone or as the first of a set compared side by side.
+    TWContentsReading reading(stages.recorded.table());
+    std::atomic<std::uint64_t> bytesRead{0}, bytesToRead{0};
+    const auto dense = reading.wholeDigest(group[2], nullptr, {}, bytesRead);
+    ASSERT_TRUE(dense);
+    EXPECT_EQ(reading.wholeDigest(group[0], nullptr, {}, bytesRead), dense);
+    EXPECT_NE(reading.wholeDigest(group[3], nullptr, {}, bytesRead), dense);
+    std::vector<TWStrongDigest> setDigests;
+    const std::vector<TWFileIndex> sparseFirst = {group[0], group[1], group[2]};
+    ASSERT_EQ(reading.splitByBytes(sparseFirst, {}, bytesRead, bytesToRead, &setDigests).size(), 1u);
+    EXPECT_EQ(setDigests, std::vector<TWStrongDigest>{*dense});
+
     // Wholly sparse files of one size are all the same, read or not.
     std::vector<TWFileIndex> empty;
     for (const char* name : {"hole1", "hole2", "hole3"})

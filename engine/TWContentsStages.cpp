@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 TWContentsStages::TWContentsStages(const TWFileTable& table, TWReadScheduler& scheduler,
                                    TWContentsProgress& progress, Checkpoint checkpoint,
@@ -234,46 +235,41 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     return result;
 }
 
-TWCandidateGroups TWContentsStages::groupByLinkTarget(const TWCandidateGroups& groups) {
+template <typename ValueOf>
+TWCandidateGroups TWContentsStages::groupByValueRead(const TWCandidateGroups& groups,
+                                                     ValueOf valueOf) {
+    using Value =
+        typename std::invoke_result_t<ValueOf, TWContentsReading&, TWFileIndex>::value_type;
     std::vector<std::size_t> firstPosition;
     std::vector<TWFileIndex> files;
     for (const auto& group : groups) {
         firstPosition.push_back(files.size());
         files.insert(files.end(), group.begin(), group.end());
     }
-    std::vector<std::optional<TWLinkTarget>> targets(files.size());
+    std::vector<std::optional<Value>> values(files.size());
     std::vector<TWReadScheduler::Job> jobs;
     for (std::size_t position = 0; position < files.size(); ++position)
         jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
-            targets[position] = reading.linkTarget(files[position]);
+            values[position] = valueOf(reading, files[position]);
         }))
         return {};
-    TWCandidateGroups result = splitByValue(groups, targets, firstPosition);
+    TWCandidateGroups result = splitByValue(groups, values, firstPosition);
     for (const auto& same : result)
         settle(same.size());
     return result;
 }
 
+TWCandidateGroups TWContentsStages::groupByLinkTarget(const TWCandidateGroups& groups) {
+    return groupByValueRead(groups, [](TWContentsReading& reading, TWFileIndex file) {
+        return reading.linkTarget(file);
+    });
+}
+
 TWCandidateGroups TWContentsStages::groupByPackage(const TWCandidateGroups& groups) {
-    std::vector<std::size_t> firstPosition;
-    std::vector<TWFileIndex> files;
-    for (const auto& group : groups) {
-        firstPosition.push_back(files.size());
-        files.insert(files.end(), group.begin(), group.end());
-    }
-    std::vector<std::optional<TWStrongDigest>> digests(files.size());
-    std::vector<TWReadScheduler::Job> jobs;
-    for (std::size_t position = 0; position < files.size(); ++position)
-        jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
-    if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
-            digests[position] = reading.packageDigest(files[position]);
-        }))
-        return {};
-    TWCandidateGroups result = splitByValue(groups, digests, firstPosition);
-    for (const auto& same : result)
-        settle(same.size());
-    return result;
+    return groupByValueRead(groups, [](TWContentsReading& reading, TWFileIndex file) {
+        return reading.packageDigest(file);
+    });
 }
 
 std::vector<std::pair<TWFileIndex, std::optional<TWStrongDigest>>>

@@ -99,6 +99,10 @@ private:
     TWCandidateGroups splitByValue(const TWCandidateGroups& groups,
                                    const std::vector<std::optional<Value>>& values,
                                    const std::vector<std::size_t>& firstPosition);
+    // Reads one value of every file (valueOf gives an optional: nothing when unreadable) and
+    // splits each set by it.
+    template <typename ValueOf>
+    TWCandidateGroups groupByValueRead(const TWCandidateGroups& groups, ValueOf valueOf);
 
     const TWFileTable& table_;
     TWReadScheduler& scheduler_;

@@ -265,7 +265,8 @@ bool TWJsonReader::readNumberText(std::string_view& number) {
     return true;
 }
 
-bool TWJsonReader::readUnsigned(std::uint64_t& value) {
+template <typename Integer>
+bool TWJsonReader::readInteger(Integer& value, const char* expected) {
     const std::size_t start = (skipWhiteSpace(), position_);
     std::string_view number;
     if (!readNumberText(number))
@@ -273,22 +274,17 @@ bool TWJsonReader::readUnsigned(std::uint64_t& value) {
     auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size()) {
         position_ = start;
-        return fail("a whole number from 0 to 18446744073709551615");
+        return fail(expected);
     }
     return true;
 }
 
+bool TWJsonReader::readUnsigned(std::uint64_t& value) {
+    return readInteger(value, "a whole number from 0 to 18446744073709551615");
+}
+
 bool TWJsonReader::readSigned(std::int64_t& value) {
-    const std::size_t start = (skipWhiteSpace(), position_);
-    std::string_view number;
-    if (!readNumberText(number))
-        return false;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size()) {
-        position_ = start;
-        return fail("a whole number that fits in 64 bits");
-    }
-    return true;
+    return readInteger(value, "a whole number that fits in 64 bits");
 }
 
 bool TWJsonReader::readBool(bool& value) {

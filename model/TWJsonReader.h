@@ -59,6 +59,7 @@ private:
     // Before a value inside an array or object: consumes nothing; refuses too deep nesting.
     bool enter();
     bool readNumberText(std::string_view& number);
+    template <typename Integer> bool readInteger(Integer& value, const char* expected);
     bool readHex4(unsigned& value);
 
     std::string_view text_;

@@ -1,4 +1,5 @@
 #include "../setup/TWSetupTestMain.h"
+#include "TWOpenResultsWindows.h"
 
 #include "app/TWResultsLauncher.h"
 #include "engine/TWSearchController.h"
@@ -13,15 +14,6 @@
 #include <QMainWindow>
 
 namespace {
-
-std::vector<TWResultsWindowController*> resultsWindows() {
-    std::vector<TWResultsWindowController*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<TWResultsWindowController*>(widget))
-            if (window->isVisible())
-                windows.push_back(window);
-    return windows;
-}
 
 bool allFinished(const TWResultsLauncher& launcher) {
     for (const auto& search : launcher.liveSearches())

@@ -1,4 +1,5 @@
 #include "../setup/TWSetupTestMain.h"
+#include "TWOpenResultsWindows.h"
 
 #include "app/TWResultsLauncher.h"
 #include "engine/TWSavedResults.h"
@@ -14,15 +15,6 @@
 #include <fstream>
 
 namespace {
-
-std::vector<TWResultsWindowController*> resultsWindows() {
-    std::vector<TWResultsWindowController*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<TWResultsWindowController*>(widget))
-            if (window->isVisible())
-                windows.push_back(window);
-    return windows;
-}
 
 QMessageBox* openAlert() {
     for (QWidget* widget : QApplication::topLevelWidgets())

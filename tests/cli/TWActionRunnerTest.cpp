@@ -7,6 +7,7 @@
 #include "platform/TWTrash.h"
 
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
@@ -20,30 +21,6 @@
 #include <sstream>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-std::uint64_t inodeOf(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-// Overwrites the first byte in place and puts the modification time back.
-void editInPlaceKeepingTime(const std::string& path) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.put('#');
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
 
 // What a call of finishResults wrote and returned.
 struct Finished {
@@ -95,7 +72,7 @@ TEST_F(ActionRunnerTest, AKeptCopyChangedInPlaceStopsTheActionOnItsGroup) {
     for (const char* action : {"--trash", "--link=hard", "--link=reflink"}) {
         SCOPED_TRACE(action);
         const Finished finished = searchChangeAndAct(
-            {action}, [&] { editInPlaceKeepingTime(tree.path("s/keep.txt")); });
+            {action}, [&] { EXPECT_TRUE(editInPlaceKeepingTime(tree.path("s/keep.txt"))); });
         EXPECT_EQ(finished.status, 1);
         EXPECT_EQ(readFile(tree.path("s/longer name/copy1.txt")), contents);
         EXPECT_EQ(readFile(tree.path("s/longer name/copy2.txt")), contents);
@@ -111,8 +88,9 @@ TEST_F(ActionRunnerTest, AKeptCopyChangedInPlaceStopsTheActionOnItsGroup) {
 }
 
 TEST_F(ActionRunnerTest, OnlyTheFileThatChangedIsSkipped) {
-    const Finished finished = searchChangeAndAct(
-        {"--trash"}, [&] { editInPlaceKeepingTime(tree.path("s/longer name/copy1.txt")); });
+    const Finished finished = searchChangeAndAct({"--trash"}, [&] {
+        EXPECT_TRUE(editInPlaceKeepingTime(tree.path("s/longer name/copy1.txt")));
+    });
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(::access(tree.path("s/longer name/copy1.txt").c_str(), F_OK), 0);
     EXPECT_EQ(::access(tree.path("s/longer name/copy2.txt").c_str(), F_OK), -1);

@@ -1,6 +1,7 @@
 // twinfind's reference folders, keep rules, actions and saved results, run as a user runs
 // them: the program on fixture trees, with HOME and XDG_DATA_HOME in temporary folders.
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@
 extern char** environ;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 struct ProgramRun {
     int status = -1;
@@ -81,26 +75,9 @@ std::map<std::string, std::string> listing(const std::string& root) {
     return result;
 }
 
-std::uint64_t inodeOf(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 bool exists(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
-}
-
-// Overwrites the first byte in place and puts the modification time back.
-void editInPlaceKeepingTime(const std::string& path) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.put('#');
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // Three groups of copies below "tree" (the fixture's root holds the home folder beside it):
@@ -279,7 +256,7 @@ TEST_F(CleanupCommandTest, SavedResultsLoadAgainWithoutWhatChangedOrWent) {
 
     // Meanwhile one copy of a.jpg changes in place and one copy of c.bin goes.
     ::usleep(10000);
-    editInPlaceKeepingTime(at("photos/old/a.jpg"));
+    EXPECT_TRUE(editInPlaceKeepingTime(at("photos/old/a.jpg")));
     ASSERT_EQ(::unlink(at("photos/deep/er/c.bin").c_str()), 0);
 
     const ProgramRun load = run({"--load=" + saved, "--json"});

@@ -3,6 +3,7 @@
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWRecordedFiles.h"
+#include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,14 +18,6 @@
 namespace {
 
 constexpr std::size_t kPiece = TWContentsReading::kPieceBytes;
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
 
 std::string withByteChanged(std::string bytes, std::size_t position, char change = 0x5a) {
     bytes[position] = static_cast<char>(bytes[position] ^ change);

@@ -2,6 +2,7 @@
 
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,6 @@ struct Search {
     TWRecordingSearchWindow window;
     std::shared_ptr<TWSearchController> controller;
 };
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
 
 std::string withByteChanged(std::string bytes, std::size_t position) {
     bytes[position] = static_cast<char>(bytes[position] ^ 0x5a);

@@ -2,6 +2,7 @@
 
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 
 // Searches with the digest cache: a repeated search takes what it can from the cache and reads
 // nothing else, finds exactly the groups a search without the cache finds, and uses an entry
@@ -23,14 +23,6 @@ namespace {
 using Groups = std::vector<std::vector<std::string>>;
 
 constexpr const char* kVolume = "fixture";
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
 
 std::string withByteChanged(std::string bytes, std::size_t position) {
     bytes[position] = static_cast<char>(bytes[position] ^ 0x5a);

@@ -1,25 +1,17 @@
 #include "engine/TWSearchController.h"
 
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 // A search's index: every regular file the walk recorded, with the digest of all its bytes,
 // whether or not it has a duplicate here; read once and then, with the cache, never again.
 
 namespace {
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
 
 class RecordingSink final : public TWIndexSink {
 public:

@@ -5,6 +5,7 @@
 #include "engine/TWSearchSettings.h"
 
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
@@ -86,25 +87,6 @@ TEST(ReferenceFoldersTest, AReferenceFolderIsSearchedAndItsFilesMarked) {
     }
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-// Overwrites the first byte in place and puts the modification time back.
-void editInPlaceKeepingTime(const std::string& path) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.put('#');
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST(SavedResultsTest, ARoundTripLeavesOutWhatChangedOrWentMeanwhile) {
     TWFixtureTree tree;
     const std::string oddName = "s/odd \xff\xfe name\n.jpg"; // no UTF-8, and a newline
@@ -135,7 +117,7 @@ TEST(SavedResultsTest, ARoundTripLeavesOutWhatChangedOrWentMeanwhile) {
 
     // Meanwhile: one copy changed in place (its time put back), one removed.
     ::usleep(10000);
-    editInPlaceKeepingTime(tree.path("s/a2"));
+    EXPECT_TRUE(editInPlaceKeepingTime(tree.path("s/a2")));
     ASSERT_EQ(::unlink(tree.path("s/b2").c_str()), 0);
 
     TWSavedResultsLoading loading = loadSavedResults(file);

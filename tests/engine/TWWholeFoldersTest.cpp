@@ -2,6 +2,7 @@
 
 #include "model/TWFolderTree.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <random>
 
 // Whole duplicate folders, through real searches: which folders are reported, which files are
 // then no longer reported on their own, and when a reported folder counts as unchanged.
@@ -18,14 +18,6 @@
 namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
 
 TWSearchParams foldersParams() {
     return {{TWParamKey::kContentsMatch, TWParamValue("")},

@@ -1,6 +1,7 @@
 #include "platform/TWFileComparison.h"
 
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,19 +21,6 @@ TWFileVersion versionOf(const std::string& path) {
 TWFileComparison compare(const std::string& a, const TWFileVersion& va, const std::string& b,
                          const TWFileVersion& vb) {
     return compareFileBytes(TWItemLocation::forPath(a), va, TWItemLocation::forPath(b), vb);
-}
-
-// Overwrites one byte in place and puts the modification time back, as a careless tool might.
-void editInPlaceKeepingTime(const std::string& path, std::uint64_t offset, char byte) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(offset));
-        file.put(byte);
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 TEST(TWFileComparisonTest, TellsSameDifferentAndChanged) {
@@ -58,7 +46,7 @@ TEST(TWFileComparisonTest, TellsSameDifferentAndChanged) {
     // Edited in place with its modification time put back: the change time tells.
     const TWFileVersion before = versionOf(b);
     ::usleep(20000);
-    editInPlaceKeepingTime(b, 5, 'z');
+    EXPECT_TRUE(editInPlaceKeepingTime(b, 5, 'z'));
     EXPECT_EQ(versionOf(b).modified, before.modified);
     EXPECT_EQ(compare(a, versionOf(a), b, before), TWFileComparison::changed);
 }

@@ -6,6 +6,7 @@
 #include "platform/TWHardLinkReplacement.h"
 
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,6 @@ TWFileVersion versionOf(const std::string& path) {
     return stat ? stat->version() : TWFileVersion{};
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-std::uint64_t inodeOf(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
@@ -56,18 +45,6 @@ std::vector<std::string> namesIn(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Overwrites the first byte in place and puts the modification time back.
-void editInPlaceKeepingTime(const std::string& path) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.put('#');
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // A file system mounted on a folder for the life of the object, when this process may.
@@ -144,10 +121,10 @@ TEST_F(HardLinkReplacementTest, AChangeOnEitherSideIsRefusedBeforeAnythingIsMade
     using Status = TWHardLinkOutcome::Status;
     const Case cases[] = {
         {"file edited in place, time put back",
-         [](const std::string&, const std::string& f) { editInPlaceKeepingTime(f); },
+         [](const std::string&, const std::string& f) { EXPECT_TRUE(editInPlaceKeepingTime(f)); },
          Status::fileChanged},
         {"kept edited in place, time put back",
-         [](const std::string& k, const std::string&) { editInPlaceKeepingTime(k); },
+         [](const std::string& k, const std::string&) { EXPECT_TRUE(editInPlaceKeepingTime(k)); },
          Status::keptChanged},
         {"file made longer",
          [](const std::string&, const std::string& f) { std::ofstream(f, std::ios::app) << "x"; },
@@ -361,7 +338,7 @@ TEST(BlockSharingTest, FilesNotAsExpectedAreNotOpened) {
     const TWFileVersion keptVersion = versionOf(kept);
     const TWFileVersion fileVersion = versionOf(file);
     ::usleep(10000);
-    editInPlaceKeepingTime(file);
+    EXPECT_TRUE(editInPlaceKeepingTime(file));
     EXPECT_EQ(shareBlocks(TWItemLocation::forPath(kept), keptVersion,
                           TWItemLocation::forPath(file), fileVersion)
                   .status,

@@ -1,6 +1,7 @@
 #include "platform/TWTrash.h"
 
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,13 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
 
 bool exists(const std::string& path) {
     struct stat status {};

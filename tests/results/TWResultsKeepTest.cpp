@@ -10,6 +10,7 @@
 #include "results/TWReferenceMark.h"
 #include "results/TWResultsWindowController.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 
 #include <QAction>
 #include <QFile>
@@ -32,18 +33,6 @@ namespace {
 
 QString qs(const std::string& bytes) {
     return QString::fromStdString(bytes);
-}
-
-// Overwrites the first byte in place and puts the modification time back.
-void editInPlaceKeepingTime(const std::string& path) {
-    struct stat before {};
-    ::stat(path.c_str(), &before);
-    {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.put('#');
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 } // namespace
@@ -243,7 +232,7 @@ private slots:
 
         // Meanwhile a copy of b.txt changes: its group is left with one file and goes.
         QTest::qWait(20);
-        editInPlaceKeepingTime(at("photos/b copy.txt"));
+        QVERIFY(editInPlaceKeepingTime(at("photos/b copy.txt")));
         TWSavedResultsLoading loading = loadSavedResults(file);
         QVERIFY(loading.loaded);
         TWResultsWindowController reopened(std::move(*loading.loaded), file, *trash_,

@@ -7,6 +7,7 @@
 #include "results/TWQtMainThread.h"
 #include "results/TWResultsWindowController.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWTestFiles.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,10 +16,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // Whole-folder groups in the results window: shown like file groups, and moved to the Trash
 // whole, with the checks files get.
@@ -31,18 +29,6 @@ bool existsAt(const std::string& path) {
 }
 
 QString qs(const std::string& bytes) { return QString::fromStdString(bytes); }
-
-// One byte written anew in place, the modification time put back.
-void changeInPlace(const std::string& path) {
-    struct stat before {};
-    QVERIFY(::stat(path.c_str(), &before) == 0);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::pwrite(fd, "#", 1, 0), ssize_t(1));
-    timespec times[2] = {before.st_atim, before.st_mtim};
-    QVERIFY(::futimens(fd, times) == 0);
-    ::close(fd);
-}
 
 constexpr std::uint64_t kFolderSize = 3000 + 40000 + 12;
 
@@ -150,7 +136,7 @@ private slots:
         QFETCH(QString, change);
         openWindow();
         if (change == QLatin1String("write"))
-            changeInPlace(tree_->path("B/sub/large.bin"));
+            QVERIFY(editInPlaceKeepingTime(tree_->path("B/sub/large.bin")));
         else
             tree_->file("B/sub/new.txt", "new");
         QVERIFY(!moveB());
@@ -193,7 +179,7 @@ private slots:
     // The folder kept must still hold what the search saw, byte for byte.
     void theKeptFolderIsCheckedBeforeMoving() {
         openWindow();
-        changeInPlace(tree_->path("A/sub/large.bin"));
+        QVERIFY(editInPlaceKeepingTime(tree_->path("A/sub/large.bin")));
         QVERIFY(!moveB());
         QTRY_VERIFY(openMessageBox(window_));
         QMessageBox* sheet = openMessageBox(window_);

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -262,17 +261,6 @@ std::optional<std::int64_t> TWDigestCache::volumeId(std::string_view volume, boo
         return std::nullopt;
     }
     return select.integer(0);
-}
-
-std::vector<TWCachedFile> TWDigestCache::filesOn(std::string_view volume) {
-    std::vector<TWCachedFile> files;
-    files.reserve(fileCountOn(volume));
-    if (!forEachFileOn(volume, [&files](const TWCachedFile& file) { files.push_back(file); }))
-        files.clear(); // a part of a damaged table proves nothing
-    // Inodes are kept as signed 64-bit integers: sorted again as the unsigned numbers they are.
-    std::sort(files.begin(), files.end(),
-              [](const TWCachedFile& a, const TWCachedFile& b) { return a.inode < b.inode; });
-    return files;
 }
 
 std::size_t TWDigestCache::fileCountOn(std::string_view volume) {

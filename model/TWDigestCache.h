@@ -74,11 +74,9 @@ public:
     // once however many searches share the cache.
     bool claimProblemReport();
 
-    // The files kept for `volume`, by inode.
-    std::vector<TWCachedFile> filesOn(std::string_view volume);
-    // The same one by one, in the database's order (inodes as signed numbers), without a
-    // copy of them all. False when the table turned out damaged part way: the files visited
-    // so far prove nothing then.
+    // The files kept for `volume`, one by one, in the database's order (inodes as signed
+    // numbers). False when the table turned out damaged part way: the files visited so far
+    // prove nothing then.
     bool forEachFileOn(std::string_view volume, const std::function<void(const TWCachedFile&)>& visit);
     // How many files are kept for `volume`, to make room before forEachFileOn().
     std::size_t fileCountOn(std::string_view volume);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -42,6 +43,17 @@ std::vector<std::uint64_t> inodesOf(const std::vector<TWCachedFile>& files) {
     return inodes;
 }
 
+// The files kept for `volume`, by inode as the unsigned numbers they are; none when the table
+// turned out damaged part way.
+std::vector<TWCachedFile> filesOn(TWDigestCache& cache, std::string_view volume) {
+    std::vector<TWCachedFile> files;
+    if (!cache.forEachFileOn(volume, [&files](const TWCachedFile& file) { files.push_back(file); }))
+        files.clear();
+    std::sort(files.begin(), files.end(),
+              [](const TWCachedFile& a, const TWCachedFile& b) { return a.inode < b.inode; });
+    return files;
+}
+
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -62,14 +74,14 @@ TEST(TWDigestCacheTest, KeepsFilesByFileSystemAndInode) {
     cache.store("volume-a", first);
     cache.store("volume-b", std::vector<TWCachedFile>{entry(12, 77, strong(9), std::nullopt)});
 
-    const auto a = cache.filesOn("volume-a");
+    const auto a = filesOn(cache, "volume-a");
     ASSERT_EQ(a.size(), 3u);
     for (std::size_t k = 0; k < a.size(); ++k)
         EXPECT_TRUE(sameEntry(a[k], first[k])) << k; // by inode, the largest last
-    const auto b = cache.filesOn("volume-b");
+    const auto b = filesOn(cache, "volume-b");
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].size, 77u);
-    EXPECT_TRUE(cache.filesOn("volume-c").empty());
+    EXPECT_TRUE(filesOn(cache, "volume-c").empty());
     EXPECT_EQ(cache.fileCount(), 4u);
     // The folder made for it is the user's alone.
     struct stat folder {};
@@ -103,7 +115,7 @@ TEST(TWDigestCacheTest, ANewEntryMergesWithTheSameVersionAndReplacesAnother) {
         TWDigestCache cache(tree.path("digests.sqlite"));
         cache.store("v", std::vector<TWCachedFile>{entry(7, 5000, std::nullopt, TWFastDigest{1, 2})});
         cache.store("v", std::vector<TWCachedFile>{c.later});
-        const auto files = cache.filesOn("v");
+        const auto files = filesOn(cache, "v");
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].whole, c.whole);
         EXPECT_EQ(files[0].edges, c.edges);
@@ -121,16 +133,16 @@ TEST(TWDigestCacheTest, EntriesNotAskedForIn90DaysArePrunedOnceADay) {
     cache.markSeen("v", std::vector<std::uint64_t>{2}, day + 10);
     cache.markSeen("v", std::vector<std::uint64_t>{3}, day + 11);
     cache.prune(day + 90); // nothing is older than 90 days yet
-    EXPECT_EQ(inodesOf(cache.filesOn("v")), (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(inodesOf(filesOn(cache, "v")), (std::vector<std::uint64_t>{1, 2, 3}));
     cache.prune(day + 91, 90); // the same day again: done already
     cache.prune(day + 100);
-    EXPECT_EQ(inodesOf(cache.filesOn("v")), (std::vector<std::uint64_t>{2, 3}));
+    EXPECT_EQ(inodesOf(filesOn(cache, "v")), (std::vector<std::uint64_t>{2, 3}));
     // Later that day an old entry comes back; it stays until the next day's pruning.
     cache.store("v", std::vector<TWCachedFile>{entry(4, 10, strong(4), std::nullopt, day)});
     cache.prune(day + 100);
-    EXPECT_EQ(inodesOf(cache.filesOn("v")), (std::vector<std::uint64_t>{2, 3, 4}));
+    EXPECT_EQ(inodesOf(filesOn(cache, "v")), (std::vector<std::uint64_t>{2, 3, 4}));
     cache.prune(day + 101);
-    EXPECT_EQ(inodesOf(cache.filesOn("v")), (std::vector<std::uint64_t>{3}));
+    EXPECT_EQ(inodesOf(filesOn(cache, "v")), (std::vector<std::uint64_t>{3}));
 }
 
 TEST(TWDigestCacheTest, ClearEmptiesIt) {
@@ -143,7 +155,7 @@ TEST(TWDigestCacheTest, ClearEmptiesIt) {
     EXPECT_EQ(cache.fileCount(), 5000u);
     cache.clear();
     EXPECT_EQ(cache.fileCount(), 0u);
-    EXPECT_TRUE(cache.filesOn("v").empty());
+    EXPECT_TRUE(filesOn(cache, "v").empty());
     cache.store("v", std::vector<TWCachedFile>{entry(1, 10, strong(1), std::nullopt)});
     EXPECT_EQ(cache.fileCount(), 1u);
 }
@@ -188,7 +200,7 @@ TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
         EXPECT_FALSE(cache.claimProblemReport());
         ASSERT_TRUE(cache.isUsable());
         cache.store("v", std::vector<TWCachedFile>{entry(1, 10, strong(1), std::nullopt)});
-        EXPECT_EQ(cache.filesOn("v").size(), 1u);
+        EXPECT_EQ(filesOn(cache, "v").size(), 1u);
     }
 }
 
@@ -219,7 +231,7 @@ TEST(TWDigestCacheTest, ACacheThatCannotBeUsedFindsAndKeepsNothing) {
         EXPECT_FALSE(cache.isUsable());
         EXPECT_EQ(cache.problem(), TWDigestCache::Problem::unusable);
         cache.store("v", std::vector<TWCachedFile>{entry(1, 10, strong(1), std::nullopt)});
-        EXPECT_TRUE(cache.filesOn("v").empty());
+        EXPECT_TRUE(filesOn(cache, "v").empty());
         EXPECT_EQ(exists(path), c.leftInPlace);
         EXPECT_FALSE(exists(path + ".damaged"));
     }
@@ -236,7 +248,7 @@ TEST(TWDigestCacheTest, TwoWritersAtOnceBothKeepTheirFiles) {
             for (std::uint64_t k = 0; k < 200; ++k)
                 files.push_back(entry(batch * 200 + k + 1, 100, strong(2), std::nullopt));
             cache.store(volume, files);
-            cache.filesOn(volume);
+            filesOn(cache, volume);
         }
         EXPECT_EQ(cache.problem(), TWDigestCache::Problem::none);
     };
@@ -245,6 +257,6 @@ TEST(TWDigestCacheTest, TwoWritersAtOnceBothKeepTheirFiles) {
     one.join();
     two.join();
     TWDigestCache cache(path);
-    EXPECT_EQ(cache.filesOn("one").size(), 4000u);
-    EXPECT_EQ(cache.filesOn("two").size(), 4000u);
+    EXPECT_EQ(filesOn(cache, "one").size(), 4000u);
+    EXPECT_EQ(filesOn(cache, "two").size(), 4000u);
 }

@@ -44,7 +44,7 @@ for field in Section:utils Priority:optional Homepage: Maintainer: Description: 
         fail "${field%%:*} is '$value', not '${field#*:}'"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libicu libqt6widgets6 libxxhash; do
+for library in libc6 libicu libqt6widgets6 libxxhash libsqlite3; do
     [[ $depends == *"$library"* ]] || fail "Depends does not name $library: $depends"
 done
 

@@ -124,7 +124,7 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     // read as part of that file, never recorded, keyed or shown as a file of its own.
     if (entry.stat.isRegularFile() && entry.folder.isCompanionOfListedEntry(entry.name))
         return TWWalkAction::skip;
-    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_);
+    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_, &attributeSupport_);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory))
         return leftOut(folder);

@@ -7,6 +7,7 @@
 #include "model/TWFileTable.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWMountTable.h"
+#include "platform/TWUserAttributeSupport.h"
 
 #include <functional>
 #include <string>
@@ -65,5 +66,6 @@ private:
     std::unordered_set<TWFileIdentity> seenItems_;
     std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
     TWMountTable mounts_;
+    TWUserAttributeSupport attributeSupport_;
     TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there
 };

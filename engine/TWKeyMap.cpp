@@ -11,14 +11,14 @@ constexpr std::size_t kInitialCapacity = 1024;
 constexpr unsigned kKeyBlockBits = 20;
 constexpr std::size_t kKeyBlock = std::size_t{1} << kKeyBlockBits;
 
-std::uint64_t hashOf(std::string_view key) {
-    return fastHashOf({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
-}
-
 // Keys are stored as a 4-byte length and the bytes; a key is a few hundred bytes at most.
 constexpr std::size_t kLengthBytes = 4;
 
 } // namespace
+
+std::uint64_t TWKeyMap::hashOf(std::string_view key) {
+    return fastHashOf({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
+}
 
 TWKeyMap::TWKeyMap() { clear(); }
 TWKeyMap::~TWKeyMap() = default;
@@ -92,11 +92,11 @@ void TWKeyMap::grow() {
     }
 }
 
-TWKeyMap::Filing TWKeyMap::file(std::string_view key, TWFileIndex file, const TWFileTable& table) {
+TWKeyMap::Filing TWKeyMap::file(std::string_view key, std::uint64_t hash, TWFileIndex file,
+                                 const TWFileTable& table) {
     // At most seven slots in ten are used, so probes stay short.
     if ((used_ + 1) * 10 > capacity_ * 7)
         grow();
-    const std::uint64_t hash = hashOf(key);
     Slot* slot = findSlot(key, hash);
     if (slot->keyRef == 0) {
         slot->keyRef = storeKey(key);

@@ -42,7 +42,15 @@ public:
     // Files `file` of `table` under `key` (matchFSPath's filing): alone under a new key; with
     // a file already there, both form a new group, which joins the list of groups; else it
     // joins the key's group.
-    Filing file(std::string_view key, TWFileIndex file, const TWFileTable& table);
+    Filing file(std::string_view key, TWFileIndex file, const TWFileTable& table) {
+        return this->file(key, hashOf(key), file, table);
+    }
+    // The same with the key's hash (hashOf) computed before, for a caller that had the key's
+    // slot fetched ahead (prefetchSlot): a map of a million keys misses the cache at every
+    // look-up otherwise.
+    Filing file(std::string_view key, std::uint64_t hash, TWFileIndex file, const TWFileTable& table);
+    static std::uint64_t hashOf(std::string_view key);
+    void prefetchSlot(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & (capacity_ - 1)]); }
 
     // The groups, in the order they were made.
     const std::vector<TWGroupRecord>& groups() const { return groups_; }

@@ -140,7 +140,8 @@ void TWSearchController::threadedSearchStart() {
         loadCache();
     bool walkStopped = false;
     {
-        TWSearchWalk walk(settings_, *table_, sweeper_, [this] { return isPastCheckTime(); },
+        TWSearchWalk walk(settings_, *table_, sweeper_,
+                          [this](const std::function<void()>& settle) { return isPastCheckTime(settle); },
                           prefetch ? TWSearchWalk::PartnerFound(
                                          [&prefetch](TWFileIndex file) { prefetch->offer(file); })
                                    : TWSearchWalk::PartnerFound());
@@ -384,10 +385,11 @@ void TWSearchController::markReferenceFiles() {
     }
 }
 
-bool TWSearchController::isPastCheckTime() {
+bool TWSearchController::isPastCheckTime(const std::function<void()>& settle) {
     const std::uint64_t now = clock_();
     if (!(nextCheckTime_ < now))
         return true;
+    settle(); // the figures count every file met so far
     if (!continueAfterPeriodicChecks())
         return false;
     nextCheckTime_ = now + 12;

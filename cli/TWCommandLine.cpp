@@ -48,6 +48,12 @@ std::string checkActionOptions(const TWCommandLineOptions& options) {
     using Action = TWCommandLineOptions::Action;
     if (options.dryRun && options.action == Action::none)
         return "--dry-run goes with an action: --trash, --link=hard or --link=reflink";
+    // A hard link would make a reference file and the linked name one file: an edit through
+    // that name later would change the reference file too.
+    if (options.action == Action::hardLink && !options.referencePaths.empty())
+        return "--link=hard does not go with --reference: a hard link makes the reference file "
+               "and the linked copy one file, so a later edit of the copy would change the "
+               "reference file too; use --link=reflink or --trash";
     if (!options.loadFile.empty()) {
         if (!options.startPaths.empty())
             return "--load reads saved results instead of searching, and takes no folder";

@@ -46,9 +46,9 @@ std::string errorText(int error) {
 
 } // namespace
 
-TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action) {
-    const std::string kept = outcome.kept ? quoted(outcome.kept->path) : std::string("its kept copy");
-    const std::string itsKept = outcome.kept ? "its kept copy " + kept : std::string("its kept copy");
+TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action,
+                                  const std::string& chosenKept) {
+    const std::string itsKept = "its kept copy " + quoted(outcome.kept ? outcome.kept->path : chosenKept);
     switch (outcome.why) {
     case Skip::listedTwice:
         return {"listed twice", "it is the same file as another one listed in its group"};
@@ -161,7 +161,7 @@ void TWActionRunner::record(const TWCleanupOutcome& outcome, const TWFileSystemP
     case TWCleanupOutcome::Kind::skipped: {
         writeLine("skipped", outcome.member->path);
         ++filesSkipped_;
-        const TWCleanupSkipText text = cleanupSkipText(outcome, action_);
+        const TWCleanupSkipText text = cleanupSkipText(outcome, action_, chosenKept.absolutePath());
         ++skipsByKind_[text.kind];
         writeError("twinfind: skipped " + quoted(outcome.member->path) + ": " + text.reason + "\n");
         break;

@@ -64,4 +64,7 @@ struct TWCleanupSkipText {
     std::string kind;
     std::string reason;
 };
-TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, TWCommandLineOptions::Action action);
+// `chosenKept`: the path of the copy the keep rules chose, named when the run found no kept
+// copy to check against.
+TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, TWCommandLineOptions::Action action,
+                                  const std::string& chosenKept);

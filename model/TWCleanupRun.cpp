@@ -209,7 +209,10 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
         return skipped(member, moved.notAsExpected ? Skip::fileChanged : Skip::failed, moved.error);
     }
     case TWCleanupAction::hardLink: {
-        TWHardLinkHooks hooks{hooks_.hardLinkBetweenSteps, beforeAct};
+        TWHardLinkHooks hooks;
+        if (hooks_.hardLinkBetweenSteps)
+            hooks.betweenSteps = [&] { return hooks_.hardLinkBetweenSteps(member); };
+        hooks.beforeExchange = beforeAct;
         const TWHardLinkOutcome linked = replaceWithHardLink(
             kept->location(), kept->expected.version(), where, seen.version(), hooks);
         if (linked.keptVersionAfter)

@@ -56,8 +56,9 @@ public:
     struct Hooks {
         // For tests: called with each member just before the act, after its last check.
         std::function<void(const TWCleanupMember&)> beforeAct;
-        // For tests: between the two steps of each hard link (see replaceWithHardLink).
-        std::function<int()> hardLinkBetweenSteps;
+        // For tests: between the two steps of each member's hard link (replaceWithHardLink);
+        // an errno fails that link.
+        std::function<int(const TWCleanupMember&)> hardLinkBetweenSteps;
     };
 
     TWCleanupRun(TWCleanupAction action, bool dryRun, TWTrash& trash);

@@ -66,13 +66,13 @@ int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, 
         std::function<bool(const TWFileSystemPath&)> mayKeep;
         if (options.action != Action::none)
             mayKeep = [&trash](const TWFileSystemPath& node) {
-                return !trash.isInsideAnyTrash(node.absolutePath());
+                return !trash.isPhysicalPathInsideAnyTrash(node.absolutePath());
             };
         choices.reserve(results.groups.size());
         for (const TWDuplicateGroupRef& group : results.groups) {
             TWFileSystemPath* loaded = options.keepRules ? nullptr : loadedKeptOf(*group, results.kept);
             // A copy inside a Trash is never the one that stays.
-            if (loaded && options.action != Action::none && trash.isInsideAnyTrash(loaded->absolutePath()))
+            if (loaded && options.action != Action::none && trash.isPhysicalPathInsideAnyTrash(loaded->absolutePath()))
                 loaded = nullptr;
             choices.push_back(loaded ? choiceKeeping(*group, loaded)
                                      : rules.choose(*group, startFolders, mayKeep));

@@ -45,6 +45,15 @@ struct IdentityOrder {
     }
 };
 
+// Whether the member lies in a Trash, judged by its path with no link in it.
+bool isInTrash(const TWCleanupMember& member, const TWTrash& trash) {
+    std::string path = member.folder.physicalPath();
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += member.name();
+    return trash.isPhysicalPathInsideAnyTrash(path);
+}
+
 std::optional<Place> placeOf(TWCleanupMember& member) {
     if (!member.folder.identity())
         member.folder.open(); // a path route learns its folder's identity here
@@ -71,7 +80,7 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
         stayingIds.insert(member.seen->identity);
         if (place)
             stayingPlaces.insert(*place);
-        if (repeated || trash.isInsideAnyTrash(member.path))
+        if (repeated || isInTrash(member, trash))
             continue;
         if (linking && !member.seen->isRegularFile())
             continue;
@@ -85,7 +94,7 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
     for (const TWCleanupMember& member : group.staying)
         referenceRefused = referenceRefused || (action == TWCleanupAction::hardLink &&
                                                 member.isReference && member.seen &&
-                                                !trash.isInsideAnyTrash(member.path));
+                                                !isInTrash(member, trash));
 
     for (std::size_t a = 0; a < group.acting.size(); ++a) {
         TWCleanupMember& member = group.acting[a];
@@ -108,7 +117,7 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
             actingPlaces.insert(*place);
         if (member.isReference)
             skip(TWCleanupSkip::isStayingCopy);
-        else if (trash.isInsideAnyTrash(member.path))
+        else if (isInTrash(member, trash))
             skip(TWCleanupSkip::insideTrash);
         else if (linking && !member.seen->isRegularFile())
             skip(TWCleanupSkip::notRegular);

@@ -27,10 +27,15 @@ public:
     TWFileDescriptor open();
     // The folder's device and inode, once known (for a path route, after the first open).
     std::optional<TWFileIdentity> identity() const;
+    // The folder's path with no link in it: the walk's own path for a recorded file's folder;
+    // for a path route, where the first open found the folder (the path as given when that
+    // cannot be read back, or before the first open).
+    std::string physicalPath() const;
 
 private:
     const TWFileTable* table_ = nullptr;
     TWFolderIndex folder_ = kNoIndex;
     std::string path_;
     std::optional<TWFileIdentity> pathIdentity_;
+    std::string physicalPath_;
 };

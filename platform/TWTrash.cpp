@@ -593,29 +593,53 @@ bool TWFreedesktopTrash::isInsideTrash(const std::string& absolutePath) const {
     return liesInTrashFiles(resolved, homeFilesResolved);
 }
 
+namespace {
+
+// Inside a trash by the text of a normal, physical path: below the home trash (in either of
+// its forms), or below any ".Trash" or ".Trash-UID" folder, which is stricter than the files/
+// test of isInsideTrash: it only keeps copies from counting as the one that stays.
+bool liesInAnyTrash(std::string_view path, std::string_view homeNormal,
+                    std::string_view homeResolved) {
+    if (!homeNormal.empty() && isAtOrBelow(homeNormal, path))
+        return true;
+    if (!homeResolved.empty() && isAtOrBelow(homeResolved, path))
+        return true;
+    for (std::string_view part : splitComponents(path))
+        if (part == ".Trash" || part.starts_with(".Trash-"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TWFreedesktopTrash::HomeTrashForms TWFreedesktopTrash::homeTrashForms() const {
+    const std::string home = homeTrashFolder();
+    std::lock_guard<std::mutex> hold(homeFormsLock_);
+    if (homeForms_.given != home || homeForms_.normal.empty() != home.empty()) {
+        homeForms_.given = home;
+        homeForms_.normal = home.empty() ? "" : lexicallyNormal(home);
+        homeForms_.resolved = home.empty() ? "" : resolvedAsFarAsExists(homeForms_.normal, true);
+    }
+    return homeForms_;
+}
+
 bool TWFreedesktopTrash::isInsideAnyTrash(const std::string& absolutePath) const {
     if (absolutePath.empty() || absolutePath[0] != '/')
         return false;
     if (isInsideTrash(absolutePath))
         return true;
-    const std::string home = homeTrashFolder();
-    auto liesInTrash = [&](const std::string& path, const std::string& homeForm) {
-        if (!homeForm.empty() && isAtOrBelow(homeForm, path))
-            return true;
-        // Any trash at the top of a mount, or a ".Trash" folder anywhere: a stricter rule than
-        // the files/ test above, since it only keeps copies from counting as the one that stays.
-        for (std::string_view part : splitComponents(path))
-            if (part == ".Trash" || part.starts_with(".Trash-"))
-                return true;
-        return false;
-    };
+    const HomeTrashForms home = homeTrashForms();
     const std::string path = lexicallyNormal(absolutePath);
-    const std::string homeNormal = home.empty() ? "" : lexicallyNormal(home);
-    if (liesInTrash(path, homeNormal))
-        return true;
     // Either side may have been reached through a link.
-    return liesInTrash(resolvedAsFarAsExists(path, false),
-                       home.empty() ? "" : resolvedAsFarAsExists(homeNormal, true));
+    return liesInAnyTrash(path, home.normal, home.resolved) ||
+           liesInAnyTrash(resolvedAsFarAsExists(path, false), home.normal, home.resolved);
+}
+
+bool TWFreedesktopTrash::isPhysicalPathInsideAnyTrash(const std::string& physicalPath) const {
+    if (physicalPath.empty() || physicalPath[0] != '/')
+        return false;
+    const HomeTrashForms home = homeTrashForms();
+    return liesInAnyTrash(lexicallyNormal(physicalPath), home.normal, home.resolved);
 }
 
 std::string TWFreedesktopTrash::homeTrashFilesFolder() const {

@@ -3,6 +3,7 @@
 #include "platform/TWStatSnapshot.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,12 @@ public:
     virtual bool isInsideAnyTrash(const std::string& absolutePath) const {
         return isInsideTrash(absolutePath);
     }
+    // The same for a path known to name no link above its last component (a path the walk
+    // made, or one read back from an open folder), decided by its text: what clean-ups ask
+    // of every member, so it must cost no system call per path.
+    virtual bool isPhysicalPathInsideAnyTrash(const std::string& physicalPath) const {
+        return isInsideAnyTrash(physicalPath);
+    }
 
     // The home trash's files/ folder, the one the path view shows as "Trash".
     virtual std::string homeTrashFilesFolder() const = 0;
@@ -104,6 +111,7 @@ public:
     // The same for the whole trash folders: the home trash, $topdir/.Trash (any user's) and
     // $topdir/.Trash-$uid, and any ".Trash" folder above the item.
     bool isInsideAnyTrash(const std::string& absolutePath) const override;
+    bool isPhysicalPathInsideAnyTrash(const std::string& physicalPath) const override;
     // homeTrashFolder() + "/files"; empty when no home folder is known.
     std::string homeTrashFilesFolder() const override;
 
@@ -114,4 +122,16 @@ public:
 
     // The one instance the applications use.
     static TWFreedesktopTrash& standard();
+
+private:
+    // The home trash as given and with its links resolved, made again only when the given
+    // path changes (tests move HOME). Guarded: any thread may ask.
+    struct HomeTrashForms {
+        std::string given;
+        std::string normal;
+        std::string resolved;
+    };
+    HomeTrashForms homeTrashForms() const;
+    mutable std::mutex homeFormsLock_;
+    mutable HomeTrashForms homeForms_;
 };

@@ -283,8 +283,7 @@ void TWSearchController::makeIndex(TWKnownDigests& known) {
         postStatus({TWStatusFormat::kCheckingFile,
                     {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
                      static_cast<std::int64_t>(progress.candidates)}},
-                   progress.bytesRead.load(std::memory_order_relaxed),
-                   progress.bytesToRead.load(std::memory_order_relaxed));
+                   progress.bytesDone(), progress.bytesToRead.load(std::memory_order_relaxed));
         nextCheckTime_ = now + 12;
         return true;
     };
@@ -317,8 +316,7 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
         postStatus({TWStatusFormat::kCheckingFile,
                     {static_cast<std::int64_t>(std::min(settled + 1, count)),
                      static_cast<std::int64_t>(count)}},
-                   progress.bytesRead.load(std::memory_order_relaxed),
-                   progress.bytesToRead.load(std::memory_order_relaxed));
+                   progress.bytesDone(), progress.bytesToRead.load(std::memory_order_relaxed));
         nextCheckTime_ = now + 12;
         return true;
     };

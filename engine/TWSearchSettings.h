@@ -37,7 +37,7 @@ struct TWSearchSettings {
     // contents).
     bool matchWholeFolders = false;
 
-    std::vector<std::string> extensions;  // compared as stored
+    std::vector<std::string> extensions;  // compared as stored, but for a leading dot
     std::vector<std::string> hfsTypes;    // each between single quotes
     std::vector<std::string> hfsCreators; // each between single quotes
     std::uint64_t minimumSize = 0;

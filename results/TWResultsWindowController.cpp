@@ -117,6 +117,10 @@ void TWResultsWindowController::detachFromSearch() {
     controller_.reset();
 }
 
+bool TWResultsWindowController::isSearching() const {
+    return controller_ && controller_->isRunning();
+}
+
 QTableView* TWResultsWindowController::groupsTable() const {
     return ui_->groupsTable;
 }
@@ -186,6 +190,19 @@ void TWResultsWindowController::windowDidLoad() {
     connect(files, &QTableView::doubleClicked, this, [this] { revealInFinder(); });
     connect(files, &QWidget::customContextMenuRequested, this,
             &TWResultsWindowController::showFileContextMenu);
+    // Shift+F10 opens the context menu as the menu key does, at the current row.
+    auto* contextMenuKey = new QAction(files);
+    contextMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    contextMenuKey->setShortcutContext(Qt::WidgetShortcut);
+    files->addAction(contextMenuKey);
+    connect(contextMenuKey, &QAction::triggered, this, [this, files] {
+        const QModelIndex current = files->currentIndex();
+        showFileContextMenu(current.isValid() ? files->visualRect(current).center()
+                                              : QPoint(0, 0));
+    });
+    // Tab goes on to the next control (groups, files, path view), not cell to cell.
+    for (QTableView* table : {ui_->groupsTable, files, ui_->pathTableView})
+        table->setTabKeyNavigation(false);
     commands_ = std::make_unique<TWFileCommands>(*filesSelection_, *filesModel_, trash_);
     grabTableColumns();
     applyIconSize();
@@ -399,6 +416,7 @@ void TWResultsWindowController::searchDidStart() {
     ui_->startStopButton->setToolTip(tr("Stop"));
     // The groups of an earlier run go while the new one runs, and their files with them.
     keptFiles_.clear();
+    unsavedChoices_ = false;
     groupsModel_->setGroups({});
     filesModel_->beginRefill();
     selectedGroups_.removeAll();
@@ -417,10 +435,13 @@ void TWResultsWindowController::setContentsProgress(std::uint64_t bytesRead,
         return;
     }
     bytesRead = std::min(bytesRead, bytesToRead);
+    const bool wasTurning = bar->maximum() == 0;
     bar->setRange(0, kProgressSteps);
-    // In steps of a thousandth: a byte count does not fit the bar's int.
-    bar->setValue(static_cast<int>(static_cast<double>(bytesRead) / static_cast<double>(bytesToRead) *
-                                   kProgressSteps));
+    // In steps of a thousandth: a byte count does not fit the bar's int. Within one run the
+    // bar only moves forward, whatever a pass tells.
+    const int value = static_cast<int>(static_cast<double>(bytesRead) /
+                                       static_cast<double>(bytesToRead) * kProgressSteps);
+    bar->setValue(wasTurning ? value : std::max(value, bar->value()));
     bar->setToolTip(tr("%1 of %2 read").arg(sizeText(bytesRead), sizeText(bytesToRead)));
 }
 
@@ -918,6 +939,10 @@ void TWResultsWindowController::addKeepAndSavedResultsCommands() {
     save->setShortcut(QKeySequence::Save);
     ui_->menuFile->insertActions(ui_->actionCloseWindow, {open, save});
     ui_->menuFile->insertSeparator(ui_->actionCloseWindow);
+    QAction* quit = command("actionQuit", tr("&Quit"), kTagAlways);
+    quit->setShortcut(QKeySequence::Quit);
+    ui_->menuFile->addAction(quit);
+    connect(quit, &QAction::triggered, this, &TWResultsWindowController::quitRequested);
     QAction* byRule = command("actionSelectByRule", tr("Select by R&ule…"), kTagFilesListed);
     ui_->menuEdit->addAction(byRule);
     connect(open, &QAction::triggered, this, &TWResultsWindowController::openResults);
@@ -960,6 +985,7 @@ void TWResultsWindowController::selectByRules(const TWKeepRules& rules) {
     for (const TWFileSystemPath* kept :
          commands_->selectAllButKept(rules, controller_->startFolderOrder()))
         keptFiles_.insert(kept);
+    unsavedChoices_ = true;
     // The selection is the files to act on: Move to Trash acts on it next.
     currentTable_ = Table::files;
     ui_->filesTable->setFocus();
@@ -990,7 +1016,9 @@ void TWResultsWindowController::saveResults() {
         showAlert(tr("Couldn't save the results to %1: %2")
                       .arg(file, QString::fromLocal8Bit(std::strerror(error))),
                   QStringLiteral("saveAlert"));
+        return;
     }
+    unsavedChoices_ = false;
 }
 
 void TWResultsWindowController::openResults() {

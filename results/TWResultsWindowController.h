@@ -129,6 +129,11 @@ public:
     // The settings key of the last rules used, in the command line's text form.
     static constexpr const char* kKeepRulesKey = "KeepRules";
 
+    // Whether its search runs now, and whether Select by Rule made choices since the results
+    // were last saved or opened: what quitting would lose.
+    bool isSearching() const;
+    bool holdsUnsavedChoices() const { return unsavedChoices_; }
+
     bool validateMenuItem(QAction* item);
     void validateMenuItems();
 
@@ -163,6 +168,8 @@ signals:
     void trashCommandFinished();
     // File › Open Results… chose a file (its path as the file system's bytes, decoded).
     void openResultsRequested(const QString& file);
+    // File › Quit: the application is to quit (TWSearchLauncher::mayQuit asks first).
+    void quitRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -222,4 +229,5 @@ private:
     QTimer rowRefreshTimer_;
     FileChooser fileChooser_;
     std::unordered_set<const TWFileSystemPath*> keptFiles_;
+    bool unsavedChoices_ = false;
 };

@@ -10,7 +10,9 @@
 #include "results/TWResultsWindowController.h"
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
+#include "setup/TWMainWindowController.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWRecordingLauncher.h"
 #include "support/TWRecordingFileOpener.h"
 #include "support/TWRecordingRevealService.h"
 
@@ -592,8 +594,8 @@ private slots:
         QMessageBox* sheet = trashSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->text(), QStringLiteral("Moved 1 file to the Trash; 2 not moved."));
-        const QString differ = QStringLiteral(": Its bytes differ from those of the copy that "
-                                              "stays.");
+        const QString differ = QStringLiteral(": It is not identical to the copy that stays: "
+                                              "their bytes differ.");
         QCOMPARE(informativeLines(sheet), (QStringList{qs(otherSong) + differ, qs(song) + differ}));
         sheet->button(QMessageBox::Ok)->click();
         QVERIFY(!existsAt(notes));
@@ -1036,8 +1038,42 @@ private slots:
         window_->setContentsProgress(std::uint64_t(3) << 40, std::uint64_t(4) << 40);
         QCOMPARE(bar->value(), 750); // byte counts beyond an int
         QCOMPARE(bar->toolTip(), QStringLiteral("3072.00gb of 4096.00gb read"));
+        // Within a run the bar never moves back, whatever it is told.
+        window_->setContentsProgress(100, 1000);
+        QCOMPARE(bar->value(), 750);
         window_->searchDidStart();
         QCOMPARE(bar->maximum(), 0);
+        window_->setContentsProgress(100, 1000);
+        QCOMPARE(bar->value(), 100); // a new run starts from nothing
+    }
+
+    // Tab goes from the groups table to the files table; Shift+F10 opens the files' menu.
+    void keyboardReachesTheFilesTableAndItsMenu() {
+        openWindow();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        groups()->setFocus();
+        selectGroupRows({1});
+        QTest::keyClick(groups(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), files());
+        files()->setCurrentIndex(window_->filesModel().index(1, 0));
+        QTest::keyClick(files(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(window_->fileContextMenu()->isVisible());
+        QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::files);
+        window_->fileContextMenu()->close();
+    }
+
+    // A key sequence that two actions of one window share does nothing at all.
+    void noTwoActionsOfAWindowShareAShortcut() {
+        openWindow();
+        QCOMPARE(shortcutClashes(window_), QStringList());
+        TWRecordingLauncher launcher;
+        TWMainWindowController main(launcher);
+        QCOMPARE(shortcutClashes(main.mainWindow()), QStringList());
+        // The check finds a clash where there is one.
+        auto* twin = new QAction(QStringLiteral("Twin"), window_);
+        twin->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+        QCOMPARE(shortcutClashes(window_), QStringList{QStringLiteral("Ctrl+C: Copy, Twin")});
     }
 
     void titleCountsThePlaces() {

@@ -57,6 +57,8 @@ public:
     // The contents pass's reading as last told: bytes read, of bytes to read.
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesToRead = 0;
+    // Every reading told, in order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> contentsProgress;
     std::vector<std::string> events; // "start", "end", "button on", "button off"
     int starts = 0;
     int ends = 0;

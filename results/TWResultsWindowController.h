@@ -5,6 +5,7 @@
 #include "engine/TWSearchHost.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
+#include "results/TWGroupsTableModel.h"
 #include "results/TWKindIconProvider.h"
 #include "results/TWTrashOperation.h"
 
@@ -18,12 +19,12 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QTableView;
 class TWFileOpener;
 class TWFilesTableModel;
-class TWGroupsTableModel;
 class TWPathViewModel;
 class TWRevealService;
 class TWRowSelectionModel;
@@ -71,6 +72,8 @@ public:
     static constexpr int kLargestIconSize = 64;
     // Opening more files than this at once is asked first.
     static constexpr int kFilesOpenedWithoutAsking = 10;
+    // Moving more files than this to the Trash is asked first, with their count and size.
+    static constexpr int kFilesTrashedWithoutAsking = 10;
 
     TWResultsWindowController(const std::vector<std::string>& startPaths,
                               const TWSearchParams& searchParams, TWTrash& trash,
@@ -113,6 +116,11 @@ public:
     QList<QAction*> columnItems() const;
     QMenu* columnMenu() const { return columnMenu_; }
     QMenu* fileContextMenu() const { return fileContextMenu_; }
+    QLineEdit* filterField() const { return filterField_; }
+    // The settings keys of the files table's sort and the groups table's order.
+    static constexpr const char* kFilesSortColumnKey = "FilesSortColumn";
+    static constexpr const char* kFilesSortOrderKey = "FilesSortOrder";
+    static constexpr const char* kGroupsOrderKey = "GroupsOrder";
 
     // Put other services in place (tests); the window does not take ownership.
     void setRevealService(TWRevealService* service);
@@ -152,6 +160,15 @@ public slots:
     void selectByRules(const TWKeepRules& rules);
     void saveResults();
     void openResults();
+    // Sorts the files table within each group by the column: ascending, or the other way
+    // when it is sorted by that column already (a click on its header). Remembered.
+    void sortFilesByColumn(int column);
+    // View › Sort Groups By: the groups table's order, remembered.
+    void setGroupsOrder(TWGroupsTableModel::Order order);
+    // Edit › Remove from Results: the selected groups (groups table current) or files (files
+    // table current) leave the window and its results; nothing on the disk changes. A group
+    // left with fewer than two files goes too.
+    void removeFromResults();
     void viewColumnAction(QAction* item);
     void increaseSize();
     void decreaseSize();
@@ -201,6 +218,10 @@ private:
     void trashOperationFinished();
     void endTrashOperation();
     void addKeepAndSavedResultsCommands();
+    void addSortFilterAndRemoveCommands();
+    // Gives the groups table new rows (sorted, filtered or fewer), keeping the selected
+    // groups that are still shown selected.
+    void regroup(const std::function<void()>& change);
     void showAlert(const QString& message, const QString& objectName);
     void detachFromSearch();
 
@@ -222,6 +243,8 @@ private:
     TWCleanupRun::Hooks trashHooks_;
     QMenu* columnMenu_ = nullptr;
     QMenu* fileContextMenu_ = nullptr;
+    QLineEdit* filterField_ = nullptr;
+    QList<QAction*> groupsOrderItems_;
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;

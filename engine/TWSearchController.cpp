@@ -113,6 +113,8 @@ void TWSearchController::threadedSearchStart() {
     table_ = std::make_shared<TWFileTable>();
     sweeper_.clear();
     readingFigures_ = {};
+    undecodablePictures_.clear();
+    picturesDecoded_ = picturesFromCache_ = 0;
 
     // Digests known without reading: the digest cache's, loaded while the walk goes on (by
     // the prefetching thread, or first thing without one), and the index's.
@@ -193,6 +195,9 @@ void TWSearchController::threadedSearchStart() {
         for (TWWalkGroup& group : walkGroups)
             groups.push_back(std::move(group.files));
     }
+    std::vector<TWSimilarPictures::Group> pictureGroups;
+    if (settings_.matchPictures)
+        pictureGroups = doPictureSweeping(std::move(groups), known.get());
     if (known) {
         readingFigures_.cacheHits = known->cacheHits();
         readingFigures_.digestsRead = known->digestsRead();
@@ -201,7 +206,9 @@ void TWSearchController::threadedSearchStart() {
     }
     // Folders are grouped only after a whole run: a stop leaves folders half walked or half
     // compared, and those must not look alike.
-    if (wholeFolders && !finishedSearch()) {
+    if (settings_.matchPictures) {
+        finishPictureGroups(std::move(pictureGroups));
+    } else if (wholeFolders && !finishedSearch()) {
         TWWholeFolders::Result folders = wholeFolders->group(table_, groups);
         finishGroups(folders.fileGroups, &folders);
     } else {
@@ -248,7 +255,7 @@ std::vector<TWWalkGroup> TWSearchController::takeWalkGroups() {
 
 std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_t runStartSeconds) const {
     const bool useCache = digestCache_ && digestCache_->isUsable() &&
-                          (settings_.matchContents || indexSink_);
+                          (settings_.matchContents || settings_.matchPictures || indexSink_);
     if (!useCache && !indexSink_)
         return nullptr;
     TWKnownDigests::Options options;
@@ -325,6 +332,60 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     readingFigures_.bytesRead = progress.bytesRead.load(std::memory_order_relaxed);
 }
 
+std::vector<TWSimilarPictures::Group>
+TWSearchController::doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
+                                      TWKnownDigests* known) {
+    // A stop during an earlier stage ended that stage; only a new one ends this one.
+    const bool stopBefore = finishedSearch();
+    TWContentsProgress progress;
+    auto checkpoint = [this, stopBefore, &progress] {
+        const std::uint64_t now = clock_();
+        if (!(nextCheckTime_ < now))
+            return true;
+        if (!stopBefore && finishedSearch())
+            return false;
+        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
+        postStatus({TWStatusFormat::kComparingPictures,
+                    {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
+                     static_cast<std::int64_t>(progress.candidates)}},
+                   progress.bytesRead.load(std::memory_order_relaxed),
+                   progress.bytesToRead.load(std::memory_order_relaxed));
+        nextCheckTime_ = now + 12;
+        return true;
+    };
+    for (const auto& candidate : candidates)
+        progress.candidates += candidate.size();
+    if (stopBefore || progress.candidates == 0)
+        return {};
+    TWSimilarPictures pictures(*table_, settings_.pictureSimilarity, contentsPassOptions_, progress,
+                               checkpoint, known);
+    TWSimilarPictures::Result result = pictures.group(candidates);
+    picturesDecoded_ = result.decoded;
+    picturesFromCache_ = result.fromCache;
+    for (TWSimilarPictures::Undecodable& picture : result.undecodable)
+        undecodablePictures_.push_back({table_->filePath(picture.file), std::move(picture.reason)});
+    return std::move(result.groups);
+}
+
+void TWSearchController::finishPictureGroups(std::vector<TWSimilarPictures::Group> groups) {
+    auto store = TWNodeStore::make(table_);
+    tmpDupArray_.reserve(groups.size());
+    for (TWSimilarPictures::Group& similar : groups) {
+        auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(similar.files.front()));
+        group->reserve(similar.files.size());
+        for (std::size_t k = 1; k < similar.files.size(); ++k)
+            group->addNode(store->nodeFor(similar.files[k]));
+        // The first picture first, the others by how alike they are: not by size.
+        group->setPictureFacts(std::move(similar.facts));
+        tmpDupArray_.push_back(std::move(group));
+    }
+    markReferenceFiles();
+    std::stable_sort(tmpDupArray_.begin(), tmpDupArray_.end(),
+                     [](const TWDuplicateGroupRef& a, const TWDuplicateGroupRef& b) {
+                         return a->sizeCompare(*b) < 0;
+                     });
+}
+
 void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
                                       const TWWholeFolders::Result* folders) {
     // Done on the worker, so that making many nodes and sorting many groups never holds up
@@ -389,7 +450,8 @@ bool TWSearchController::isPastCheckTime() {
 bool TWSearchController::continueAfterPeriodicChecks() {
     if (finishedSearch())
         return false;
-    const char* format = settings_.matchContents ? TWStatusFormat::kFoundPossibleMatches
+    const char* format = settings_.matchContents || settings_.matchPictures
+                             ? TWStatusFormat::kFoundPossibleMatches
                                                  : TWStatusFormat::kFoundMatches;
     postStatus({format, {sweeper_.groupedFileCount(), sweeper_.groupCount()}});
     return true;

@@ -8,6 +8,7 @@
 #include "engine/TWParamValue.h"
 #include "engine/TWSearchHost.h"
 #include "engine/TWSearchSettings.h"
+#include "engine/TWSimilarPictures.h"
 #include "engine/TWStartPaths.h"
 #include "engine/TWStatusText.h"
 #include "engine/TWWholeFolders.h"
@@ -87,6 +88,16 @@ public:
         std::uint64_t bytesRead = 0;
     };
     const ReadingFigures& lastReadingFigures() const { return readingFigures_; }
+    // With similar pictures: the pictures the last finished run could not decode (whole
+    // paths, and why), in the order of the walk, and how many fingerprints it decoded and
+    // how many the digest cache knew.
+    struct UndecodablePicture {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<UndecodablePicture>& undecodablePictures() const { return undecodablePictures_; }
+    std::uint64_t picturesDecoded() const { return picturesDecoded_; }
+    std::uint64_t picturesFromCache() const { return picturesFromCache_; }
 
     void startSearch();
     // Stops a running search, or starts a new run of a finished one.
@@ -118,8 +129,12 @@ private:
                             std::vector<TWHeadPrefetch::Result> heads, TWKnownDigests* known);
     std::unique_ptr<TWKnownDigests> makeKnownDigests(std::int64_t runStartSeconds) const;
     void makeIndex(TWKnownDigests& known);
+    // Splits the candidate groups into groups of similar pictures.
+    std::vector<TWSimilarPictures::Group> doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
+                                                            TWKnownDigests* known);
     void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
                       const TWWholeFolders::Result* folders = nullptr);
+    void finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
     // The pacing of the run: true when the periodic check is not due yet or found no stop
     // request (and then posted the progress line).
     bool isPastCheckTime();
@@ -152,6 +167,9 @@ private:
     int unsettledSeconds_ = 3;
     std::shared_ptr<TWIndexSink> indexSink_;
     ReadingFigures readingFigures_; // the worker's while it runs
+    std::vector<UndecodablePicture> undecodablePictures_; // the same
+    std::uint64_t picturesDecoded_ = 0;
+    std::uint64_t picturesFromCache_ = 0;
 
     // The run's, on the worker.
     std::shared_ptr<TWFileTable> table_;

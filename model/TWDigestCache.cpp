@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2 added the pictures' fingerprints; a database of version 1 gains their column.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyMilliseconds = 5000;
 
 const char* const kSchema = R"SQL(
@@ -32,6 +33,7 @@ CREATE TABLE IF NOT EXISTS file(
     sha256 BLOB,
     edges BLOB,
     seen INTEGER NOT NULL,
+    picture BLOB,
     PRIMARY KEY(volume, inode)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS about(
     key TEXT PRIMARY KEY,
@@ -195,12 +197,18 @@ bool TWDigestCache::openDatabase() {
                 succeeded(result);
         }
     }
-    // A version below ours that is not 0 (a new database) is no database of ours; one above
-    // is a later Twinfind's, left alone.
+    // A negative version is no database of ours; one above ours is a later Twinfind's, left
+    // alone; 0 is a new database, and 1 one that gains the fingerprints' column.
     if (version && *version < 0)
         damaged_ = true;
-    if (!version || *version > kSchemaVersion || (*version != 0 && *version != kSchemaVersion) ||
+    if (!version || *version > kSchemaVersion || *version < 0 ||
         !run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") || !run(kSchema)) {
+        closeDatabase();
+        return false;
+    }
+    if (*version == 1 && !run("BEGIN IMMEDIATE; ALTER TABLE file ADD COLUMN picture BLOB; "
+                              "PRAGMA user_version=2; COMMIT;")) {
+        run("ROLLBACK");
         closeDatabase();
         return false;
     }
@@ -290,7 +298,7 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
     if (!id)
         return true;
     Statement select(db_, "SELECT inode, size, modified_s, modified_ns, changed_s, changed_ns, "
-                          "sha256, edges, seen FROM file WHERE volume = ?");
+                          "sha256, edges, seen, picture FROM file WHERE volume = ?");
     if (!succeeded(select.prepared()))
         return false;
     select.bind(1, *id);
@@ -313,6 +321,9 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
             std::memcpy(&file.edges->low, edges + 8, 8);
         }
         file.seen = select.integer(8);
+        file.picture.reset();
+        if (const std::uint8_t* picture = select.blob(9, TWPictureFingerprint::kStoredBytes))
+            file.picture = TWPictureFingerprint::fromStored({picture, TWPictureFingerprint::kStoredBytes});
         visit(file);
     }
     return succeeded(result);
@@ -330,8 +341,8 @@ void TWDigestCache::store(std::string_view volume, std::span<const TWCachedFile>
         const std::optional<std::int64_t> id = volumeId(volume, true);
         Statement upsert(db_, R"SQL(
 INSERT INTO file(volume, inode, size, modified_s, modified_ns, changed_s, changed_ns, sha256,
-                 edges, seen)
-VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                 edges, seen, picture)
+VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
 ON CONFLICT(volume, inode) DO UPDATE SET
     sha256 = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
                        (excluded.size, excluded.modified_s, excluded.modified_ns,
@@ -341,6 +352,10 @@ ON CONFLICT(volume, inode) DO UPDATE SET
                       (excluded.size, excluded.modified_s, excluded.modified_ns,
                        excluded.changed_s, excluded.changed_ns)
                  THEN coalesce(excluded.edges, edges) ELSE excluded.edges END,
+    picture = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                        (excluded.size, excluded.modified_s, excluded.modified_ns,
+                         excluded.changed_s, excluded.changed_ns)
+                   THEN coalesce(excluded.picture, picture) ELSE excluded.picture END,
     size = excluded.size, modified_s = excluded.modified_s, modified_ns = excluded.modified_ns,
     changed_s = excluded.changed_s, changed_ns = excluded.changed_ns, seen = excluded.seen
 )SQL");
@@ -365,6 +380,12 @@ ON CONFLICT(volume, inode) DO UPDATE SET
                 upsert.bindNull(9);
             }
             upsert.bind(10, file.seen);
+            if (file.picture) {
+                const auto bytes = file.picture->stored();
+                upsert.bindBlob(11, bytes.data(), bytes.size());
+            } else {
+                upsert.bindNull(11);
+            }
             ok = succeeded(upsert.step());
             upsert.reset();
         }

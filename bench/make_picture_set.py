@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Makes the labelled set of similar pictures from the photographs in Debian's wallpaper packages.
+
+Each base picture (one per plasma-workspace-wallpapers theme, its largest size, made at most
+3200 pixels wide) gets variants of every kind below; the dark versions of the themes that have
+one and the light and dark pairs of gnome-backgrounds are distractors: different pictures, some
+of one series. truth.json beside the pictures names each file's family and kind.
+
+    python3 bench/make_picture_set.py OUT            (needs libvips-tools and imagemagick)
+    python3 bench/make_picture_set.py OUT --photos 2000               (the speed set)
+
+The speed set: N photographs of 2 to 24 megapixels, each a different crop of a base at a
+different size and JPEG quality (seeded).
+"""
+import argparse
+import json
+import os
+import random
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+WALLPAPERS = "/usr/share/wallpapers"
+GNOME = "/usr/share/backgrounds/gnome"
+
+
+def run(*args):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def size_of(path):
+    out = subprocess.run(["vipsheader", "-f", "width", path], check=True, capture_output=True, text=True)
+    width = int(out.stdout)
+    out = subprocess.run(["vipsheader", "-f", "height", path], check=True, capture_output=True, text=True)
+    return width, int(out.stdout)
+
+
+def largest(folder):
+    best, best_pixels = None, 0
+    for name in os.listdir(folder):
+        stem = name.rsplit(".", 1)[0]
+        try:
+            w, h = (int(v) for v in stem.split("x"))
+        except ValueError:
+            continue
+        if w * h > best_pixels:
+            best, best_pixels = os.path.join(folder, name), w * h
+    return best
+
+
+def bases_and_distractors():
+    bases, distractors = [], []
+    for theme in sorted(os.listdir(WALLPAPERS)):
+        images = os.path.join(WALLPAPERS, theme, "contents", "images")
+        if os.path.isdir(images):
+            bases.append((theme, largest(images)))
+        dark = os.path.join(WALLPAPERS, theme, "contents", "images_dark")
+        if os.path.isdir(dark):
+            distractors.append((theme + "-dark", largest(dark)))
+    if os.path.isdir(GNOME):
+        for name in sorted(os.listdir(GNOME)):
+            if name.endswith((".webp", ".jpg", ".png")):
+                distractors.append(("gnome-" + name.rsplit(".", 1)[0], os.path.join(GNOME, name)))
+    return bases, distractors
+
+
+# kind: (file suffix, how it is made from base.jpg)
+def variants(base, out, stem):
+    w, h = size_of(base)
+    made = {}
+
+    def path(kind, ext):
+        p = os.path.join(out, f"{stem}-{kind}.{ext}")
+        made[kind] = p
+        return p
+
+    run("vips", "resize", base, path("resize50", "jpg") + "[Q=85]", "0.5")
+    run("vips", "resize", base, path("resize25", "jpg") + "[Q=85]", "0.25")
+    run("vips", "copy", base, path("quality60", "jpg") + "[Q=60]")
+    run("vips", "copy", base, path("png", "png"))
+    run("vips", "copy", base, path("webp", "webp") + "[Q=80]")
+    run("vips", "heifsave", base, path("heic", "heic"), "--Q", "60")
+    for share, kind in ((0.02, "crop2"), (0.05, "crop5")):
+        dx, dy = round(w * share), round(h * share)
+        run("vips", "crop", base, path(kind, "jpg") + "[Q=90]", str(dx), str(dy), str(w - 2 * dx), str(h - 2 * dy))
+    run("vips", "linear", base, path("brighter10", "jpg") + "[Q=90]", "1.1", "0")
+    run("vips", "linear", base, path("darker10", "jpg") + "[Q=90]", "0.9", "0")
+    point = max(12, h // 25)
+    run("convert", base, "-font", "DejaVu-Sans", "-fill", "white", "-stroke", "black", "-pointsize", str(point),
+        "-gravity", "southeast", "-annotate", "+20+20", "(c) 2024 Holiday", "-quality", "90",
+        path("overlay", "jpg"))
+    run("vips", "rot", base, path("rotate90", "jpg") + "[Q=90]", "d90")
+    run("vips", "rot", base, path("rotate180", "jpg") + "[Q=90]", "d180")
+    run("vips", "flip", base, path("mirror", "jpg") + "[Q=90]", "horizontal")
+    # Stored turned a quarter to the left, with the EXIF orientation that turns it back.
+    run("convert", base, "-rotate", "270", "-orient", "RightTop", "-quality", "90", path("exifrotated", "jpg"))
+    return made
+
+
+def make_labelled(out):
+    os.makedirs(out, exist_ok=True)
+    bases, distractors = bases_and_distractors()
+    truth = {}
+
+    def make_base(item):
+        theme, source = item
+        stem = theme.lower()
+        base = os.path.join(out, f"{stem}-base.jpg")
+        run("vips", "thumbnail", source, base + "[Q=92]", "3200", "--size", "down")
+        files = {"base": base}
+        files.update(variants(base, out, stem))
+        return theme, files
+
+    def make_distractor(item):
+        name, source = item
+        path = os.path.join(out, f"{name.lower()}-other.jpg")
+        run("vips", "thumbnail", source, path + "[Q=90]", "3200", "--size", "down")
+        return name, path
+
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        for theme, files in pool.map(make_base, bases):
+            for kind, path in files.items():
+                truth[os.path.basename(path)] = {"family": theme, "kind": kind}
+        for name, path in pool.map(make_distractor, distractors):
+            truth[os.path.basename(path)] = {"family": name, "kind": "distractor"}
+    with open(os.path.join(out, "truth.json"), "w") as f:
+        json.dump(truth, f, indent=1, sort_keys=True)
+    print(f"{len(bases)} bases, {len(distractors)} distractors, {len(truth)} files in {out}")
+
+
+def make_speed(out, photos, seed):
+    os.makedirs(out, exist_ok=True)
+    bases, distractors = bases_and_distractors()
+    sources = [s for _, s in bases + distractors]
+    rng = random.Random(seed)
+    jobs = []
+    for k in range(photos):
+        source = rng.choice(sources)
+        megapixels = rng.uniform(2, 24)
+        crop = rng.uniform(0.6, 1.0)
+        quality = rng.choice([75, 85, 92])
+        jobs.append((k, source, megapixels, crop, quality, rng.random(), rng.random()))
+
+    def make(job):
+        k, source, megapixels, crop, quality, fx, fy = job
+        path = os.path.join(out, f"photo{k:05d}.jpg")
+        if os.path.exists(path):
+            return
+        w, h = size_of(source)
+        cw, ch = max(64, int(w * crop)), max(64, int(h * crop))
+        x, y = int((w - cw) * fx), int((h - ch) * fy)
+        scale = (megapixels * 1e6 / (cw * ch)) ** 0.5
+        tmp = path + ".v"
+        run("vips", "crop", source, tmp, str(x), str(y), str(cw), str(ch))
+        run("vips", "resize", tmp, path + f"[Q={quality}]", f"{scale:.4f}")
+        os.unlink(tmp)
+
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        list(pool.map(make, jobs))
+    print(f"{photos} photographs in {out}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("out")
+    parser.add_argument("--photos", type=int, default=0, help="make the speed set of this many photographs")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    if args.photos:
+        make_speed(args.out, args.photos, args.seed)
+    else:
+        make_labelled(args.out)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,306 @@
+#include "platform/TWPictureDecoder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+constexpr int kSide = TWPictureSample::kSide;
+
+// A GObject reference, let go of when it goes.
+template <typename Object> class Owned {
+public:
+    Owned() = default;
+    explicit Owned(Object* object) : object_(object) {}
+    ~Owned() {
+        if (object_)
+            g_object_unref(object_);
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Object* get() const { return object_; }
+    Object** out() { return &object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    Object* object_ = nullptr;
+};
+
+bool startVips() {
+    static const bool started = [] {
+        if (VIPS_INIT("twinfind") != 0)
+            return false;
+        // Only the loaders named below read our files; ImageMagick, PDF, SVG and the like
+        // never see them.
+        vips_block_untrusted_set(TRUE);
+        // The search's reader threads decode side by side; a pool of libvips's own for each
+        // picture would only compete with them. Nothing is decoded twice, so nothing is kept.
+        vips_concurrency_set(1);
+        vips_cache_set_max(0);
+        return true;
+    }();
+    return started;
+}
+
+// The loaders we trust with the user's files, by libvips's names for them.
+bool isTrustedLoader(std::string_view loader) {
+    static constexpr std::string_view kLoaders[] = {
+        "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",  "VipsForeignLoadNsgifSource",
+        "VipsForeignLoadTiffSource", "VipsForeignLoadWebpSource", "VipsForeignLoadHeifSource",
+    };
+    return std::find(std::begin(kLoaders), std::end(kLoaders), loader) != std::end(kLoaders);
+}
+
+std::string vipsError(const char* fallback) {
+    char* text = vips_error_buffer_copy();
+    std::string error = text && *text ? text : fallback;
+    g_free(text);
+    // One line is enough, and libvips's messages end with a line break.
+    error = error.substr(0, error.find('\n'));
+    return error.empty() ? fallback : error;
+}
+
+TWPictureDecoding failure(std::string error) {
+    TWPictureDecoding decoding;
+    decoding.error = std::move(error);
+    return decoding;
+}
+
+TWPictureDecoding decodeWithVips(VipsSource* source) {
+    const char* loader = vips_foreign_find_load_source(source);
+    if (!loader || !isTrustedLoader(loader)) {
+        vips_error_clear();
+        return failure("not a picture in a format Twinfind reads");
+    }
+    TWPictureSample sample;
+    {
+        // The header alone: the size as shown.
+        Owned<VipsImage> header(vips_image_new_from_source(source, "", nullptr));
+        if (!header)
+            return failure(vipsError("cannot read the picture's header"));
+        const bool swap = vips_image_get_orientation_swap(header.get());
+        sample.width = static_cast<std::uint32_t>(swap ? header.get()->Ysize : header.get()->Xsize);
+        sample.height = static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);
+    }
+    Owned<VipsImage> small;
+    if (vips_thumbnail_source(source, small.out(), kSide, "height", kSide, "size", VIPS_SIZE_FORCE,
+                              "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
+        return failure(vipsError("cannot decode the picture"));
+    Owned<VipsImage> flat;
+    if (vips_image_hasalpha(small.get())) {
+        // Transparent parts as they are usually seen: on white.
+        const double white = small.get()->BandFmt == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+        VipsArrayDouble* background = vips_array_double_newv(1, white);
+        const int result = vips_flatten(small.get(), flat.out(), "background", background, nullptr);
+        vips_area_unref(VIPS_AREA(background));
+        if (result != 0)
+            return failure(vipsError("cannot decode the picture"));
+    }
+    VipsImage* colour = flat ? flat.get() : small.get();
+    Owned<VipsImage> grey;
+    Owned<VipsImage> floats;
+    if (vips_colourspace(colour, grey.out(), VIPS_INTERPRETATION_B_W, nullptr) != 0 ||
+        vips_cast_float(grey.get(), floats.out(), nullptr) != 0)
+        return failure(vipsError("cannot decode the picture"));
+    if (floats.get()->Xsize != kSide || floats.get()->Ysize != kSide || floats.get()->Bands < 1)
+        return failure("cannot decode the picture");
+    std::size_t size = 0;
+    void* pixels = vips_image_write_to_memory(floats.get(), &size);
+    if (!pixels)
+        return failure(vipsError("cannot decode the picture"));
+    const auto bands = static_cast<std::size_t>(floats.get()->Bands);
+    const auto* values = static_cast<const float*>(pixels);
+    if (size >= sample.grey.size() * bands * sizeof(float))
+        for (std::size_t k = 0; k < sample.grey.size(); ++k)
+            sample.grey[k] = values[k * bands];
+    g_free(pixels);
+    if (sample.width == 0 || sample.height == 0)
+        return failure("cannot decode the picture");
+    TWPictureDecoding decoding;
+    decoding.sample = sample;
+    return decoding;
+}
+
+std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t length) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < length; ++k)
+        value |= static_cast<std::uint32_t>(bytes[at + k]) << (8 * k);
+    return value;
+}
+
+// Uncompressed Windows bitmaps (1, 4, 8 bits with a palette; 16, 24 and 32 bits, with or
+// without bit fields), read whole: libvips has no loader of its own for them. Each sample is
+// the mean grey of the pixels that fall on it.
+TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 40)
+        return failure("truncated bitmap");
+    const std::uint32_t dataOffset = littleEndian(bytes, 10, 4);
+    const std::uint32_t infoSize = littleEndian(bytes, 14, 4);
+    if (infoSize < 40 || kFileHeader + infoSize > bytes.size())
+        return failure("unsupported bitmap header");
+    const auto width = static_cast<std::int32_t>(littleEndian(bytes, 18, 4));
+    const auto rawHeight = static_cast<std::int32_t>(littleEndian(bytes, 22, 4));
+    const std::uint32_t bits = littleEndian(bytes, 28, 2);
+    const std::uint32_t compression = littleEndian(bytes, 30, 4);
+    std::uint32_t paletteCount = littleEndian(bytes, 46, 4);
+    constexpr std::int32_t kLargest = 1 << 16;
+    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > kLargest ||
+        std::abs(rawHeight) > kLargest)
+        return failure("bitmap of no size");
+    const bool topDown = rawHeight < 0;
+    const std::uint32_t height = static_cast<std::uint32_t>(std::abs(rawHeight));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return failure("unsupported bitmap depth");
+    // 0: no compression; 3: bit fields (16 and 32 bits); 6: bit fields with alpha.
+    std::uint32_t masks[3] = {0x00ff0000u, 0x0000ff00u, 0x000000ffu};
+    if (bits == 16)
+        masks[0] = 0x7c00u, masks[1] = 0x03e0u, masks[2] = 0x001fu;
+    if (compression == 3 || compression == 6) {
+        if (bits != 16 && bits != 32)
+            return failure("unsupported bitmap compression");
+        const std::size_t at = infoSize >= 52 ? kFileHeader + 40 : kFileHeader + infoSize;
+        if (at + 12 > bytes.size())
+            return failure("truncated bitmap");
+        for (int c = 0; c < 3; ++c)
+            masks[c] = littleEndian(bytes, at + 4 * static_cast<std::size_t>(c), 4);
+    } else if (compression != 0) {
+        return failure("unsupported bitmap compression");
+    }
+    std::array<float, 256> paletteGrey{};
+    if (bits <= 8) {
+        if (paletteCount == 0 || paletteCount > (1u << bits))
+            paletteCount = 1u << bits;
+        const std::size_t at = kFileHeader + infoSize;
+        if (at + 4 * static_cast<std::size_t>(paletteCount) > bytes.size())
+            return failure("truncated bitmap");
+        for (std::uint32_t k = 0; k < paletteCount; ++k) {
+            const std::size_t entry = at + 4 * k;
+            paletteGrey[k] = 0.114f * bytes[entry] + 0.587f * bytes[entry + 1] + 0.299f * bytes[entry + 2];
+        }
+    }
+    const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+    if (dataOffset > bytes.size() || rowBytes * height > bytes.size() - dataOffset)
+        return failure("truncated bitmap");
+
+    auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+        if (mask == 0)
+            return 0.0f;
+        const int shift = __builtin_ctz(mask);
+        const std::uint32_t top = mask >> shift;
+        return 255.0f * static_cast<float>((pixel & mask) >> shift) / static_cast<float>(top);
+    };
+    std::array<double, kSide * kSide> sums{};
+    std::array<std::uint32_t, kSide * kSide> counts{};
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint8_t* line = bytes.data() + dataOffset + rowBytes * row;
+        const std::uint32_t y = topDown ? row : height - 1 - row;
+        const std::size_t sampleRow = static_cast<std::size_t>(y) * kSide / height;
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) {
+            float grey = 0;
+            if (bits <= 8) {
+                const std::uint64_t bit = static_cast<std::uint64_t>(x) * bits;
+                const std::uint32_t index =
+                    (line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                grey = paletteGrey[index];
+            } else {
+                const std::uint32_t pixel =
+                    bits == 24 ? littleEndian({line, static_cast<std::size_t>(rowBytes)}, 3 * x, 3)
+                               : littleEndian({line, static_cast<std::size_t>(rowBytes)}, x * bits / 8, bits / 8);
+                grey = 0.299f * channel(pixel, masks[0]) + 0.587f * channel(pixel, masks[1]) +
+                       0.114f * channel(pixel, masks[2]);
+            }
+            const std::size_t cell = sampleRow * kSide + static_cast<std::size_t>(x) * kSide / width;
+            sums[cell] += grey;
+            ++counts[cell];
+        }
+    }
+    TWPictureDecoding decoding;
+    TWPictureSample& sample = decoding.sample.emplace();
+    sample.width = static_cast<std::uint32_t>(width);
+    sample.height = height;
+    // A picture smaller than the sample in a direction has cells no pixel falls on: they take
+    // the pixel that covers them.
+    for (std::size_t y = 0; y < kSide; ++y)
+        for (std::size_t x = 0; x < kSide; ++x) {
+            const std::size_t cell = y * kSide + x;
+            if (counts[cell] == 0) {
+                const std::size_t sy = y * height / kSide * kSide / height;
+                const std::size_t sx = x * static_cast<std::size_t>(width) / kSide * kSide / static_cast<std::size_t>(width);
+                const std::size_t from = sy * kSide + sx;
+                sample.grey[cell] = counts[from] ? static_cast<float>(sums[from] / counts[from]) : 0.0f;
+            } else {
+                sample.grey[cell] = static_cast<float>(sums[cell] / counts[cell]);
+            }
+        }
+    return decoding;
+}
+
+bool isBitmap(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+// At most this much of a bitmap is read (512 MiB, 11 k x 11 k at 32 bits).
+constexpr std::size_t kLargestBitmap = std::size_t{1} << 29;
+
+} // namespace
+
+TWPictureDecoding decodePictureSample(std::span<const std::uint8_t> bytes) {
+    if (isBitmap(bytes))
+        return decodeBitmap(bytes);
+    if (!startVips())
+        return failure("the picture library could not be started");
+    Owned<VipsSource> source(vips_source_new_from_memory(bytes.data(), bytes.size()));
+    if (!source)
+        return failure(vipsError("cannot read the picture"));
+    return decodeWithVips(source.get());
+}
+
+TWPictureDecoding decodePictureSample(int fd) {
+    std::uint8_t magic[2] = {};
+    if (::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+        isBitmap({magic, sizeof magic})) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_size < 0 ||
+            static_cast<std::uint64_t>(info.st_size) > kLargestBitmap)
+            return failure("bitmap too large");
+        std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t read = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (read <= 0)
+                break;
+            got += static_cast<std::size_t>(read);
+        }
+        return decodeBitmap({reinterpret_cast<const std::uint8_t*>(bytes.data()), got});
+    }
+    if (!startVips())
+        return failure("the picture library could not be started");
+    // libvips reads through a descriptor of its own, so ours stays open and where it was.
+    Owned<VipsSource> source(vips_source_new_from_descriptor(fd));
+    if (!source)
+        return failure(vipsError("cannot read the picture"));
+    return decodeWithVips(source.get());
+}
+
+bool isPictureExtension(std::string_view extension) {
+    static constexpr std::string_view kExtensions[] = {
+        "jpg", "jpeg", "jpe", "jfif", "png", "gif", "bmp", "dib", "tif", "tiff",
+        "webp", "heic", "heif", "hif", "avif",
+    };
+    if (extension.empty() || extension.size() > 5)
+        return false;
+    char lower[5];
+    for (std::size_t k = 0; k < extension.size(); ++k)
+        lower[k] = static_cast<char>(extension[k] >= 'A' && extension[k] <= 'Z' ? extension[k] + 32 : extension[k]);
+    const std::string_view folded(lower, extension.size());
+    return std::find(std::begin(kExtensions), std::end(kExtensions), folded) != std::end(kExtensions);
+}

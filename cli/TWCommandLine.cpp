@@ -402,7 +402,8 @@ Reference folders and keep rules:
                          first-start,shortest-path when not given)
 
 Acting on the files not kept (identical contents only; each file and its kept copy
-are checked unchanged and byte-identical again just before):
+are checked unchanged and byte-identical again just before; similar pictures are never
+linked, and go to the Trash only with --keep):
   --trash                move them to the Trash
   --link=hard            replace them with hard links to the kept file (same file system)
   --link=reflink         make them share the kept file's blocks (btrfs, XFS)

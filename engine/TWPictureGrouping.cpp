@@ -214,8 +214,16 @@ std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pic
     for (std::uint32_t picture = 0; picture < count; ++picture)
         if (start[picture + 1] > start[picture])
             order.push_back(picture);
+    // Of pictures with as many pixels (the original and its copies in other formats, turned
+    // or brightened), the one similar to the most others leads: a turned copy would leave
+    // out what is similar to the original only the same way up.
+    auto nearCount = [&](std::uint32_t picture) { return start[picture + 1] - start[picture]; };
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return pixels[a] != pixels[b] ? pixels[a] > pixels[b] : a < b;
+        if (pixels[a] != pixels[b])
+            return pixels[a] > pixels[b];
+        if (nearCount(a) != nearCount(b))
+            return nearCount(a) > nearCount(b);
+        return a < b;
     });
     std::vector<bool> grouped(count, false);
     std::vector<TWSimilarPictureGroup> groups;

@@ -44,9 +44,10 @@ struct TWPictureList {
 std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& pictures, TWPictureSimilarity level);
 
 // Groups of similar pictures, none of which chains: each group's first picture is the one with
-// the most pixels (of equals, the earliest in the list), and every other member is similar to
-// that first picture, so A near B near C never joins A and a distant C. Pictures are taken in
-// order of their pixels, most first; each that is in no group yet opens a group with all its
-// similar pictures that are in none yet. Members follow their first picture closest first
-// (then most pixels, then list order). Pictures similar to no other are in no group.
+// the most pixels (of equals, the one similar to the most others, then the earliest in the
+// list), and every other member is similar to that first picture, so A near B near C never
+// joins A and a distant C. Pictures are taken in that order; each that is in no group yet
+// opens a group with all its similar pictures that are in none yet. Members follow their first
+// picture closest first (then most pixels, then list order). Pictures similar to no other are
+// in no group.
 std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pictures, TWPictureSimilarity level);

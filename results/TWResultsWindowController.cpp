@@ -11,6 +11,7 @@
 #include "results/TWImageTextDelegate.h"
 #include "results/TWKeepRuleDialog.h"
 #include "results/TWPathViewModel.h"
+#include "results/TWPictureComparePane.h"
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
@@ -34,7 +35,9 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <cstring>
 
 #include <cstring>
@@ -204,6 +207,13 @@ void TWResultsWindowController::windowDidLoad() {
     path->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setPathViewToShowMessage(QString());
 
+    // The compare pane, below the tables, while two pictures are selected.
+    comparePane_ = new TWPictureComparePane(this);
+    ui_->tablesSplitter->addWidget(comparePane_);
+    comparePane_->hide();
+    connect(comparePane_, &TWPictureComparePane::stepRequested, this,
+            &TWResultsWindowController::stepComparedPicture);
+
     // Menus.
     for (QMenu* menu : {ui_->menuFile, ui_->menuEdit, ui_->menuView})
         connect(menu, &QMenu::aboutToShow, this, &TWResultsWindowController::validateMenuItems);
@@ -270,7 +280,8 @@ void TWResultsWindowController::windowDidLoad() {
 void TWResultsWindowController::grabTableColumns() {
     static const int kHiddenAtFirst[] = {
         TWFilesTableModel::createdColumn, TWFilesTableModel::pathExtensionColumn,
-        TWFilesTableModel::fileHFSCreatorCodeColumn, TWFilesTableModel::fileHFSTypeCodeColumn};
+        TWFilesTableModel::fileHFSCreatorCodeColumn, TWFilesTableModel::fileHFSTypeCodeColumn,
+        TWFilesTableModel::dimensionsColumn, TWFilesTableModel::similarityColumn};
     static const std::pair<int, int> kFirstWidths[] = {
         {TWFilesTableModel::displayNameColumn, 240},
         {TWFilesTableModel::modifiedColumn, 130},
@@ -280,12 +291,23 @@ void TWResultsWindowController::grabTableColumns() {
         {TWFilesTableModel::parentPathComponentColumn, 110},
         {TWFilesTableModel::pathExtensionColumn, 80},
         {TWFilesTableModel::fileHFSCreatorCodeColumn, 80},
-        {TWFilesTableModel::fileHFSTypeCodeColumn, 80}};
+        {TWFilesTableModel::fileHFSTypeCodeColumn, 80},
+        {TWFilesTableModel::dimensionsColumn, 110},
+        {TWFilesTableModel::similarityColumn, 90}};
     QHeaderView* header = ui_->filesTable->horizontalHeader();
     for (auto [column, width] : kFirstWidths)
         header->resizeSection(column, width);
     for (int column : kHiddenAtFirst)
         header->hideSection(column);
+    // Similar pictures are told apart by their look, their size in pixels and how alike they
+    // are: thumbnails, and the two columns, right after the name.
+    if (isPictureSearch()) {
+        iconSize_ = kLargestIconSize;
+        for (int column : {TWFilesTableModel::similarityColumn, TWFilesTableModel::dimensionsColumn}) {
+            header->moveSection(header->visualIndex(column), 1);
+            header->showSection(column);
+        }
+    }
     // A date with its time, as long as the user's locale writes one.
     QString longDate = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
                                           QLocale::ShortFormat);
@@ -357,7 +379,8 @@ QList<QAction*> TWResultsWindowController::menuItems() const {
 QList<QAction*> TWResultsWindowController::columnItems() const {
     return {ui_->actionViewModified,    ui_->actionViewCreated,  ui_->actionViewSize,
             ui_->actionViewKind,        ui_->actionViewFolder,   ui_->actionViewExtension,
-            ui_->actionViewCreatorCode, ui_->actionViewTypeCode, ui_->actionViewPath};
+            ui_->actionViewCreatorCode, ui_->actionViewTypeCode, ui_->actionViewPath,
+            ui_->actionViewDimensions,  ui_->actionViewSimilarity};
 }
 
 // ---- The search ----
@@ -501,8 +524,70 @@ void TWResultsWindowController::groupsSelectionDidChange() {
     updateSelectionStatus();
 }
 
+bool TWResultsWindowController::isPictureSearch() const {
+    return controller_ && controller_->searchParams().contains(TWParamKey::kPicturesMatch);
+}
+
+std::optional<std::pair<int, int>> TWResultsWindowController::comparedRows() const {
+    if (!isPictureSearch() || filesSelection_->selectedRowCount() != 2)
+        return std::nullopt;
+    const std::vector<int> rows = filesSelection_->selectedRowList();
+    return std::make_pair(rows[0], rows[1]);
+}
+
+void TWResultsWindowController::updateComparePane() {
+    const auto rows = comparedRows();
+    TWFileSystemPath* left = rows ? filesModel_->nodeAtRow(rows->first) : nullptr;
+    TWFileSystemPath* right = rows ? filesModel_->nodeAtRow(rows->second) : nullptr;
+    if (!left || !right) {
+        comparePane_->hide();
+        comparePane_->clearPictures();
+        return;
+    }
+    auto factsOf = [this](int row) -> const TWPictureFacts* {
+        auto position = selectedGroups_.positionOfFlatIndex(row);
+        const TWDuplicateGroup* group = position ? selectedGroups_.groupAtIndex(position->groupIndex) : nullptr;
+        return group ? group->pictureFactsAt(position->memberIndex) : nullptr;
+    };
+    if (comparePane_->isHidden()) {
+        comparePane_->show();
+        // Half the height for the pictures, the rest for the tables.
+        QList<int> sizes = ui_->tablesSplitter->sizes();
+        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+        if (sizes.size() == 3 && total > 0)
+            ui_->tablesSplitter->setSizes({total / 4, total / 4, total / 2});
+    }
+    comparePane_->showPictures(*left, factsOf(rows->first), *right, factsOf(rows->second));
+}
+
+void TWResultsWindowController::stepComparedPicture(int step) {
+    const auto rows = comparedRows();
+    if (!rows)
+        return;
+    // The right-hand picture moves to the next member of its group (round, passing over the
+    // left-hand one); the left-hand one stays.
+    auto position = selectedGroups_.positionOfFlatIndex(rows->second);
+    if (!position)
+        return;
+    const int first = selectedGroups_.firstFlatIndexOfGroup(position->groupIndex);
+    const auto count = static_cast<int>(selectedGroups_.groupAtIndex(position->groupIndex)->count());
+    int next = rows->second;
+    for (int tries = 0; tries < count; ++tries) {
+        next = first + ((next - first + step) % count + count) % count;
+        if (next != rows->first)
+            break;
+    }
+    if (next == rows->second || next == rows->first)
+        return;
+    std::vector<int> selected = {rows->first, next};
+    std::sort(selected.begin(), selected.end());
+    filesSelection_->setSelectedRows(selected);
+    ui_->filesTable->scrollTo(filesModel_->index(next, 0));
+}
+
 void TWResultsWindowController::filesSelectionDidChange() {
     updateSelectionStatus();
+    updateComparePane();
     int count = commands_->selectedRowCount(2);
     if (count == 0) {
         setPathViewToShowMessage(QString());

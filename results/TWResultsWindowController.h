@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +27,7 @@ class TWFileOpener;
 class TWFilesTableModel;
 class TWGroupsTableModel;
 class TWPathViewModel;
+class TWPictureComparePane;
 class TWRevealService;
 class TWRowSelectionModel;
 class TWSearchController;
@@ -169,6 +172,12 @@ protected:
 private:
     void windowDidLoad();
     void grabTableColumns();
+    // A search for similar pictures: thumbnails, the picture columns and the compare pane.
+    bool isPictureSearch() const;
+    // The two selected rows, in order, when a picture search has exactly two selected.
+    std::optional<std::pair<int, int>> comparedRows() const;
+    void updateComparePane();
+    void stepComparedPicture(int step);
     void showStartPathProblems();
     // A damaged or unusable digest cache, told once in the line above the tables.
     void showDigestCacheProblem();
@@ -203,6 +212,7 @@ private:
     TWGroupsTableModel* groupsModel_ = nullptr;
     TWFilesTableModel* filesModel_ = nullptr;
     TWPathViewModel* pathModel_ = nullptr;
+    TWPictureComparePane* comparePane_ = nullptr;
     TWRowSelectionModel* groupsSelection_ = nullptr;
     TWRowSelectionModel* filesSelection_ = nullptr;
     TWThumbnailLoader* thumbnails_ = nullptr;

@@ -47,6 +47,30 @@
         <source>Path</source>
         <translation>Pfad</translation>
     </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>identical</source>
+        <translation>identisch</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>erstes</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Abmessungen</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Ähnlichkeit</translation>
+    </message>
 </context>
 <context>
     <name>TWFolderPanel</name>
@@ -180,6 +204,25 @@
     <message>
         <source>Trash</source>
         <translation>Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>TWPictureComparePane</name>
+    <message>
+        <source>Left and right arrow keys: compare with the other pictures of the group</source>
+        <translation>Pfeiltasten links und rechts: mit den anderen Bildern der Gruppe vergleichen</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, geändert %2</translation>
+    </message>
+    <message>
+        <source>No preview</source>
+        <translation>Keine Vorschau</translation>
     </message>
 </context>
 <context>
@@ -395,6 +438,14 @@
     <message>
         <source>Smaller Ico&amp;ns</source>
         <translation>K&amp;leinere Symbole</translation>
+    </message>
+    <message>
+        <source>&amp;Dimensions</source>
+        <translation>Abmessun&amp;gen</translation>
+    </message>
+    <message>
+        <source>S&amp;imilarity</source>
+        <translation>Ähnl&amp;ichkeit</translation>
     </message>
 </context>
 <context>
@@ -639,6 +690,10 @@
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Comparing pictures...picture %ld of %ld</source>
+        <translation>Bilder werden verglichen … Bild %ld von %ld</translation>
+    </message>
 </context>
 <context>
     <name>TWTrashOperation</name>
@@ -840,6 +895,30 @@
     <message>
         <source>&amp;Whole folders</source>
         <translation>Ganze &amp;Ordner</translation>
+    </message>
+    <message>
+        <source>Pictures that look alike: the same photograph resized, saved again at another quality or in another format, slightly cropped, brightened, turned or mirrored. Files that are no pictures are left out.</source>
+        <translation>Bilder, die gleich aussehen: dasselbe Foto verkleinert, in anderer Qualität oder einem anderen Format neu gespeichert, leicht beschnitten, aufgehellt, gedreht oder gespiegelt. Dateien, die keine Bilder sind, bleiben außen vor.</translation>
+    </message>
+    <message>
+        <source>Similar pictures</source>
+        <translation>Ähnliche Bilder</translation>
+    </message>
+    <message>
+        <source>How alike similar pictures must be</source>
+        <translation>Wie ähnlich sich ähnliche Bilder sein müssen</translation>
+    </message>
+    <message>
+        <source>Strict</source>
+        <translation>Streng</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Loose</source>
+        <translation>Großzügig</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
         else
             files.push_back(argv[k]);
     }
+    auto processorSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const double processorStart = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::size_t decoded = 0;
     for (const char* path : files) {
@@ -124,7 +131,9 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(fingerprint.centre), sample->width, sample->height);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "%s: %zu of %zu pictures in %.3f s: %.1f pictures/s\n", direct ? "libjpeg-turbo" : "libvips",
-                 decoded, files.size(), seconds, static_cast<double>(files.size()) / seconds);
+    const double processor = processorSeconds() - processorStart;
+    std::fprintf(stderr, "%s: %zu of %zu pictures in %.3f s (processor %.3f s): %.1f pictures/s (%.1f a processor second)\n",
+                 direct ? "libjpeg-turbo" : "libvips", decoded, files.size(), seconds, processor,
+                 static_cast<double>(files.size()) / seconds, static_cast<double>(files.size()) / processor);
     return 0;
 }

@@ -6,11 +6,11 @@ Each base picture (one per plasma-workspace-wallpapers theme, its largest size, 
 one and the light and dark pairs of gnome-backgrounds are distractors: different pictures, some
 of one series. truth.json beside the pictures names each file's family and kind.
 
-    python3 bench/make_picture_set.py OUT            (needs libvips-tools and imagemagick)
+    python3 bench/make_picture_set.py OUT            (needs libvips-tools, imagemagick, jpegtran)
     python3 bench/make_picture_set.py OUT --photos 2000               (the speed set)
 
-The speed set: N photographs of 2 to 24 megapixels, each a different crop of a base at a
-different size and JPEG quality (seeded).
+The speed set: N photographs of 2 to 24 megapixels (seeded): one in 25 a crop of a base at
+a random size and JPEG quality, the others cut out of those without encoding again.
 """
 import argparse
 import json
@@ -129,17 +129,18 @@ def make_labelled(out):
 
 
 def make_speed(out, photos, seed):
+    """One in 25 photographs is encoded anew (a random crop of a base at a random size and
+    quality); the others are cut out of those losslessly with jpegtran, at least 2 megapixels
+    each, some turned or mirrored: different files, made without encoding again."""
     os.makedirs(out, exist_ok=True)
     bases, distractors = bases_and_distractors()
     sources = [s for _, s in bases + distractors]
     rng = random.Random(seed)
+    encoded = max(1, photos // 25)
     jobs = []
-    for k in range(photos):
-        source = rng.choice(sources)
-        megapixels = rng.uniform(2, 24)
-        crop = rng.uniform(0.6, 1.0)
-        quality = rng.choice([75, 85, 92])
-        jobs.append((k, source, megapixels, crop, quality, rng.random(), rng.random()))
+    for k in range(encoded):
+        jobs.append((k, rng.choice(sources), rng.uniform(2, 24), rng.uniform(0.6, 1.0),
+                     rng.choice([75, 85, 92]), rng.random(), rng.random()))
 
     def make(job):
         k, source, megapixels, crop, quality, fx, fy = job
@@ -152,12 +153,26 @@ def make_speed(out, photos, seed):
         scale = (megapixels * 1e6 / (cw * ch)) ** 0.5
         tmp = path + ".v"
         run("vips", "crop", source, tmp, str(x), str(y), str(cw), str(ch))
-        run("vips", "resize", tmp, path + f"[Q={quality}]", f"{scale:.4f}")
+        run("vips", "resize", tmp, path + f"[Q={quality},strip]", f"{scale:.4f}")
         os.unlink(tmp)
 
     with ThreadPoolExecutor(max_workers=2) as pool:
         list(pool.map(make, jobs))
-    print(f"{photos} photographs in {out}")
+    sizes = {k: size_of(os.path.join(out, f"photo{k:05d}.jpg")) for k in range(encoded)}
+    for k in range(encoded, photos):
+        path = os.path.join(out, f"photo{k:05d}.jpg")
+        if os.path.exists(path):
+            continue
+        base = rng.randrange(encoded)
+        w, h = sizes[base]
+        # At least 2 megapixels and half of each side.
+        share = rng.uniform(max(0.5, (2e6 / (w * h)) ** 0.5), 1.0) if w * h > 2e6 else 1.0
+        cw, ch = int(w * share), int(h * share)
+        x, y = rng.randrange(w - cw + 1), rng.randrange(h - ch + 1)
+        turn = rng.choice([[], [], ["-rotate", "90"], ["-rotate", "180"], ["-flip", "horizontal"]])
+        run("jpegtran", "-copy", "none", "-crop", f"{cw}x{ch}+{x}+{y}", *turn,
+            "-outfile", path, os.path.join(out, f"photo{base:05d}.jpg"))
+    print(f"{photos} photographs ({encoded} encoded, the others cut from them) in {out}")
 
 
 def main():

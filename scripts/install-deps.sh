@@ -32,7 +32,7 @@ if [ "${1:-}" = "--bench" ]; then
     # similar pictures: the peers, the photographs of the labelled set and the tools making
     # its variants
     packages+=(findimagedupes dupeguru plasma-workspace-wallpapers gnome-backgrounds
-               libvips-tools imagemagick fonts-dejavu-core)
+               libvips-tools imagemagick fonts-dejavu-core libjpeg-turbo-progs)
 fi
 
 missing=()

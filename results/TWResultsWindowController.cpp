@@ -16,6 +16,7 @@
 #include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
 #include "results/TWThumbnailLoader.h"
+#include "results/TWTrashSummary.h"
 #include "ui_search.h"
 
 #include <QCloseEvent>
@@ -33,11 +34,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <unordered_set>
 #include <cstring>
 
 #include <cstring>
@@ -909,6 +912,71 @@ void TWResultsWindowController::moveFilesToTrash() {
         emit trashCommandFinished();
         return;
     }
+    confirmSimilarPictures(std::move(plan));
+}
+
+void TWResultsWindowController::confirmSimilarPictures(TWFileCommands::TrashPlan plan) {
+    // Similar pictures are no copies: what stays is what the user left unselected, and it
+    // must be there; the question says what goes and what stays.
+    int pictureGroups = 0;
+    int picturesToGo = 0;
+    QString keptName;
+    std::unordered_set<const TWFileSystemPath*> going;
+    for (const TWFileSystemPathRef& node : plan.nodes)
+        going.insert(node.get());
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        const TWDuplicateGroup& group = *plan.groups[g];
+        if (!group.isPictureGroup())
+            continue;
+        if (g < plan.losesEveryCopy.size() && plan.losesEveryCopy[g]) {
+            showAlert(tr("The selection holds every picture of a group of similar pictures. "
+                         "They are similar, not identical: leave the picture to keep unselected."),
+                      QStringLiteral("keepPictureAlert"));
+            emit trashCommandFinished();
+            return;
+        }
+        ++pictureGroups;
+        bool named = false;
+        for (const TWFileSystemPathRef& node : group.fsNodes()) {
+            if (going.contains(node.get()))
+                ++picturesToGo;
+            else if (!named && keptName.isEmpty() && !node->hasMovedToTrash())
+                keptName = QString::fromStdString(node->displayName()), named = true;
+        }
+    }
+    if (pictureGroups == 0) {
+        confirmEveryCopy(std::move(plan));
+        return;
+    }
+    const QString text =
+        pictureGroups == 1
+            ? tr("Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, "
+                 "which is kept.",
+                 nullptr, picturesToGo)
+                  .arg(keptName)
+            : tr("Move %n picture(s) of %1 groups of similar pictures to the Trash? They are "
+                 "similar, not identical, to the pictures kept, such as “%2”.",
+                 nullptr, picturesToGo)
+                  .arg(pictureGroups)
+                  .arg(keptName);
+    auto* question = new QMessageBox(QMessageBox::Warning, QString(), text,
+                                     QMessageBox::Yes | QMessageBox::Cancel, this);
+    question->setObjectName(QStringLiteral("similarPicturesQuestion"));
+    question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
+    question->setDefaultButton(QMessageBox::Cancel);
+    question->setEscapeButton(QMessageBox::Cancel);
+    question->setWindowModality(Qt::WindowModal);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, [this, question, plan] {
+        if (question->clickedButton() == question->button(QMessageBox::Yes))
+            confirmEveryCopy(plan);
+        else
+            emit trashCommandFinished();
+    });
+    question->open();
+}
+
+void TWResultsWindowController::confirmEveryCopy(TWFileCommands::TrashPlan plan) {
     if (plan.groupsLosingEveryCopy == 0) {
         startTrashOperation(std::move(plan));
         return;
@@ -935,100 +1003,40 @@ void TWResultsWindowController::moveFilesToTrash() {
 
 void TWResultsWindowController::startTrashOperation(TWFileCommands::TrashPlan plan) {
     trashOperation_ = new TWTrashOperation(std::move(plan), trash_, this);
-    connect(trashOperation_, &TWTrashOperation::checked, this,
-            &TWResultsWindowController::trashCheckDone);
+    trashOperation_->setHooks(trashHooks_);
     connect(trashOperation_, &TWTrashOperation::finished, this,
             &TWResultsWindowController::trashOperationFinished);
-    trashOperation_->check();
+    trashOperation_->start();
 }
 
-void TWResultsWindowController::trashCheckDone() {
-    TWTrashOperation* operation = trashOperation_;
-    if (operation->wasCancelled()) {
-        endTrashOperation();
+void TWResultsWindowController::trashOperationFinished() {
+    const TWTrashSummary summary =
+        TWTrashSummary::of(trashOperation_->movedCount(), trashOperation_->notMoved());
+    endTrashOperation();
+    // Moved files turn gray and show "Trash"; the files that did not move stay selected.
+    filesModel_->forgetAllRows();
+    std::vector<int> left;
+    for (int row : commands_->selectedRows())
+        if (TWFileSystemPath* node = filesModel_->nodeAtRow(row); node && !node->hasMovedToTrash())
+            left.push_back(row);
+    commands_->selectRows(left);
+    if (left.empty())
+        setPathViewToShowMessage(QString());
+    if (!summary.needsSheet) {
+        ui_->statusField->setText(summary.text);
         emit trashCommandFinished();
         return;
     }
-    const auto& refusals = operation->refusals();
-    if (refusals.empty()) {
-        operation->moveFiles();
-        return;
-    }
-    // The first group refused is named; the others are counted.
-    const TWTrashOperation::Refusal& first = refusals.front();
-    QString message =
-        first.verdict == TWKeptCopyCheck::Verdict::movingFileChanged
-            ? tr("The file at %1 has changed since the search and was not moved to the Trash.")
-                  .arg(display(first.path))
-            : tr("Nothing of %1 was moved to the Trash: no copy that stays is unchanged since "
-                 "the search and identical to the files to be moved.")
-                  .arg(TWGroupsTableModel::groupRowText(*first.group));
-    bool othersCanMove = operation->movableCount() > 0;
-    auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), message,
-                                  othersCanMove ? QMessageBox::Cancel : QMessageBox::Ok, this);
-    sheet->setObjectName(QStringLiteral("keptCopyAlert"));
-    if (refusals.size() > 1)
-        sheet->setInformativeText(
-            tr("%Ln more group(s) were refused for the same reasons.", nullptr,
-               static_cast<int>(refusals.size() - 1)));
-    QPushButton* moveOthers = nullptr;
-    if (othersCanMove) {
-        moveOthers = sheet->addButton(tr("Move the Others"), QMessageBox::AcceptRole);
-        moveOthers->setObjectName(QStringLiteral("moveOthersButton"));
-        sheet->setDefaultButton(QMessageBox::Cancel);
-        sheet->setEscapeButton(QMessageBox::Cancel);
-    }
+    auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), summary.text, QMessageBox::Ok,
+                                  this);
+    sheet->setObjectName(QStringLiteral("trashAlert"));
+    // Paths are no markup.
+    sheet->setInformativeText(
+        Qt::convertFromPlainText(summary.informativeText, Qt::WhiteSpaceNormal));
+    sheet->setDetailedText(summary.detailedText);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QMessageBox::finished, this, [this, sheet, moveOthers] {
-        if (!trashOperation_)
-            return;
-        if (moveOthers && sheet->clickedButton() == moveOthers) {
-            trashOperation_->moveFiles();
-            return;
-        }
-        endTrashOperation();
-        emit trashCommandFinished();
-    });
     sheet->open();
-}
-
-void TWResultsWindowController::trashOperationFinished(const TWTrashOperation::Result& result) {
-    // Moved files change colour and folder text, whether or not all went.
-    filesModel_->forgetAllRows();
-    switch (result.status) {
-    case TWTrashOperation::Status::moved: {
-        // Files of groups that were refused stay selected; everything else was moved.
-        std::vector<int> left;
-        if (trashOperation_ && !trashOperation_->refusals().empty())
-            for (int row : commands_->selectedRows())
-                if (TWFileSystemPath* node = filesModel_->nodeAtRow(row);
-                    node && !node->hasMovedToTrash())
-                    left.push_back(row);
-        commands_->selectRows(left);
-        setPathViewToShowMessage(QString());
-        break;
-    }
-    case TWTrashOperation::Status::cancelled:
-        break;
-    case TWTrashOperation::Status::movingFileChanged:
-        showAlert(tr("The file at %1 has changed since the search and was not moved to the "
-                     "Trash.")
-                      .arg(display(result.path)),
-                  QStringLiteral("trashAlert"));
-        break;
-    case TWTrashOperation::Status::keptCopyChanged:
-        showAlert(tr("The copy kept of %1 changed just before its files were moved; they were "
-                     "not moved to the Trash.")
-                      .arg(TWGroupsTableModel::groupRowText(*result.group)),
-                  QStringLiteral("trashAlert"));
-        break;
-    case TWTrashOperation::Status::failed:
-        showAlert(tr("Couldn't move file at path : %1").arg(display(result.path)),
-                  QStringLiteral("trashAlert"));
-        break;
-    }
-    endTrashOperation();
     emit trashCommandFinished();
 }
 

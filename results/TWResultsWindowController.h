@@ -120,6 +120,8 @@ public:
     // Put other services in place (tests); the window does not take ownership.
     void setRevealService(TWRevealService* service);
     void setFileOpener(TWFileOpener* opener) { opener_ = opener; }
+    // For tests: the hooks of every later Move to Trash's run (TWCleanupRun::Hooks).
+    void setTrashHooks(TWCleanupRun::Hooks hooks) { trashHooks_ = std::move(hooks); }
 
     // Asks for the file to save to (`forSaving`) or to open; an empty text when cancelled.
     using FileChooser = std::function<QString(QWidget* parent, bool forSaving)>;
@@ -159,7 +161,8 @@ public slots:
 signals:
     // After a search has ended and its summary line shows.
     void searchEnded();
-    // After the trash command has ended: files moved, stopped with an alert, or cancelled.
+    // After the trash command has ended: refused, asked and cancelled, or run (its summary
+    // shows in the status line or on a sheet).
     void trashCommandFinished();
     // File › Open Results… chose a file (its path as the file system's bytes, decoded).
     void openResultsRequested(const QString& file);
@@ -196,9 +199,11 @@ private:
     void setPathViewToShowMessage(const QString& message);
     void resizePathViewColumns();
     void applyIconSize();
+    // Move to Trash, after the questions it needs: similar pictures, then every copy of a group.
+    void confirmSimilarPictures(TWFileCommands::TrashPlan plan);
+    void confirmEveryCopy(TWFileCommands::TrashPlan plan);
     void startTrashOperation(TWFileCommands::TrashPlan plan);
-    void trashCheckDone();
-    void trashOperationFinished(const TWTrashOperation::Result& result);
+    void trashOperationFinished();
     void endTrashOperation();
     void addKeepAndSavedResultsCommands();
     void showAlert(const QString& message, const QString& objectName);
@@ -220,6 +225,7 @@ private:
     TWRevealService* reveal_ = nullptr;
     TWFileOpener* opener_ = nullptr;
     QPointer<TWTrashOperation> trashOperation_;
+    TWCleanupRun::Hooks trashHooks_;
     QMenu* columnMenu_ = nullptr;
     QMenu* fileContextMenu_ = nullptr;
     Table currentTable_ = Table::none;

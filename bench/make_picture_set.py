@@ -170,8 +170,12 @@ def make_speed(out, photos, seed):
         cw, ch = int(w * share), int(h * share)
         x, y = rng.randrange(w - cw + 1), rng.randrange(h - ch + 1)
         turn = rng.choice([[], [], ["-rotate", "90"], ["-rotate", "180"], ["-flip", "horizontal"]])
-        run("jpegtran", "-copy", "none", "-crop", f"{cw}x{ch}+{x}+{y}", *turn,
-            "-outfile", path, os.path.join(out, f"photo{base:05d}.jpg"))
+        cut = path + ".cut" if turn else path
+        run("jpegtran", "-copy", "none", "-crop", f"{cw}x{ch}+{x}+{y}",
+            "-outfile", cut, os.path.join(out, f"photo{base:05d}.jpg"))
+        if turn:
+            run("jpegtran", "-copy", "none", *turn, "-outfile", path, cut)
+            os.unlink(cut)
     print(f"{photos} photographs ({encoded} encoded, the others cut from them) in {out}")
 
 

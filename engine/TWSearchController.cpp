@@ -135,9 +135,12 @@ void TWSearchController::threadedSearchStart() {
     // edges of files that find a partner are read meanwhile (unless one reader was asked
     // for: the walk's reads are then the only others).
     std::unique_ptr<TWHeadPrefetch> prefetch;
+    std::thread cacheLoader;
     if (settings_.matchContents && contentsPassOptions_.readers != 1)
         prefetch = std::make_unique<TWHeadPrefetch>(*table_, contentsPassOptions_.singleReaderOnRotational,
                                                     known.get(), loadCache);
+    else if (loadCache && settings_.matchPictures)
+        cacheLoader = std::thread(loadCache); // the walk asks nothing of it
     else if (loadCache)
         loadCache();
     bool walkStopped = false;
@@ -154,6 +157,8 @@ void TWSearchController::threadedSearchStart() {
             walk.doSweepingFromPath(*start);
         walkStopped = walk.wasStopped();
     }
+    if (cacheLoader.joinable())
+        cacheLoader.join();
     postStatus({TWStatusFormat::kCleaningUp, {}});
 
     std::vector<TWWalkGroup> walkGroups = takeWalkGroups();
@@ -272,17 +277,19 @@ std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_
     return std::make_unique<TWKnownDigests>(*table_, std::move(options));
 }
 
-void TWSearchController::makeIndex(TWKnownDigests& known) {
-    postStatus({TWStatusFormat::kFindingContentMatches, {}});
-    TWContentsProgress progress;
-    auto checkpoint = [this, &progress] {
+TWContentsStages::Checkpoint TWSearchController::stageCheckpoint(TWContentsProgress& progress,
+                                                                 const char* format,
+                                                                 bool stopBefore) {
+    // Same pace as the walk: the walk's next check time, then every 12 ticks. A stop that came
+    // before the stage ended the stage before; only a new one ends this one.
+    return [this, &progress, format, stopBefore] {
         const std::uint64_t now = clock_();
         if (!(nextCheckTime_ < now))
             return true;
-        if (finishedSearch())
+        if (!stopBefore && finishedSearch())
             return false;
         const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        postStatus({TWStatusFormat::kCheckingFile,
+        postStatus({format,
                     {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
                      static_cast<std::int64_t>(progress.candidates)}},
                    progress.bytesRead.load(std::memory_order_relaxed),
@@ -290,6 +297,12 @@ void TWSearchController::makeIndex(TWKnownDigests& known) {
         nextCheckTime_ = now + 12;
         return true;
     };
+}
+
+void TWSearchController::makeIndex(TWKnownDigests& known) {
+    postStatus({TWStatusFormat::kFindingContentMatches, {}});
+    TWContentsProgress progress;
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kCheckingFile, false);
     TWIndexPass pass(*table_, contentsPassOptions_, known, progress, checkpoint);
     bool complete = false;
     TWIndexPass::Digests digests = pass.run(complete);
@@ -307,23 +320,7 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     postStatus({TWStatusFormat::kFindingContentMatches, {}});
 
     TWContentsProgress progress;
-    // Same pace as the walk: the walk's next check time, then every 12 ticks.
-    auto checkpoint = [this, stopBeforePass, &progress] {
-        const std::uint64_t now = clock_();
-        if (!(nextCheckTime_ < now))
-            return true;
-        if (!stopBeforePass && finishedSearch())
-            return false;
-        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        const std::uint64_t count = progress.candidates;
-        postStatus({TWStatusFormat::kCheckingFile,
-                    {static_cast<std::int64_t>(std::min(settled + 1, count)),
-                     static_cast<std::int64_t>(count)}},
-                   progress.bytesRead.load(std::memory_order_relaxed),
-                   progress.bytesToRead.load(std::memory_order_relaxed));
-        nextCheckTime_ = now + 12;
-        return true;
-    };
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kCheckingFile, stopBeforePass);
     TWContentsSweeping pass(settings_, *table_, contentsPassOptions_, progress, checkpoint, known);
     for (const TWWalkGroup& group : walkGroups)
         progress.candidates += group.files.size();
@@ -338,21 +335,7 @@ TWSearchController::doPictureSweeping(std::vector<std::vector<TWFileIndex>> cand
     // A stop during an earlier stage ended that stage; only a new one ends this one.
     const bool stopBefore = finishedSearch();
     TWContentsProgress progress;
-    auto checkpoint = [this, stopBefore, &progress] {
-        const std::uint64_t now = clock_();
-        if (!(nextCheckTime_ < now))
-            return true;
-        if (!stopBefore && finishedSearch())
-            return false;
-        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        postStatus({TWStatusFormat::kComparingPictures,
-                    {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
-                     static_cast<std::int64_t>(progress.candidates)}},
-                   progress.bytesRead.load(std::memory_order_relaxed),
-                   progress.bytesToRead.load(std::memory_order_relaxed));
-        nextCheckTime_ = now + 12;
-        return true;
-    };
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kComparingPictures, stopBefore);
     for (const auto& candidate : candidates)
         progress.candidates += candidate.size();
     if (stopBefore || progress.candidates == 0)

@@ -140,6 +140,11 @@ private:
     bool isPastCheckTime();
     bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
+    // The pacing of a stage after the walk: posts `format` with the candidates settled and
+    // the bytes read, and says stop when a stop came during the stage (not before it, when
+    // `stopBefore`). `progress` must outlive the checkpoint.
+    TWContentsStages::Checkpoint stageCheckpoint(TWContentsProgress& progress, const char* format,
+                                                 bool stopBefore);
 
     // The start paths walked: the given ones and the reference folders.
     void updateStartPaths();

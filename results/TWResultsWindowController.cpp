@@ -959,21 +959,8 @@ void TWResultsWindowController::confirmSimilarPictures(TWFileCommands::TrashPlan
                  nullptr, picturesToGo)
                   .arg(pictureGroups)
                   .arg(keptName);
-    auto* question = new QMessageBox(QMessageBox::Warning, QString(), text,
-                                     QMessageBox::Yes | QMessageBox::Cancel, this);
-    question->setObjectName(QStringLiteral("similarPicturesQuestion"));
-    question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
-    question->setDefaultButton(QMessageBox::Cancel);
-    question->setEscapeButton(QMessageBox::Cancel);
-    question->setWindowModality(Qt::WindowModal);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(question, &QMessageBox::finished, this, [this, question, plan] {
-        if (question->clickedButton() == question->button(QMessageBox::Yes))
-            confirmEveryCopy(plan);
-        else
-            emit trashCommandFinished();
-    });
-    question->open();
+    askToMoveToTrash(text, QStringLiteral("similarPicturesQuestion"),
+                     [this, plan] { confirmEveryCopy(plan); });
 }
 
 void TWResultsWindowController::confirmEveryCopy(TWFileCommands::TrashPlan plan) {
@@ -981,20 +968,24 @@ void TWResultsWindowController::confirmEveryCopy(TWFileCommands::TrashPlan plan)
         startTrashOperation(std::move(plan));
         return;
     }
-    auto* question = new QMessageBox(
-        QMessageBox::Warning, QString(),
-        tr("The selection holds every copy of %n group(s). Move them all to the Trash?", nullptr,
-           plan.groupsLosingEveryCopy),
-        QMessageBox::Yes | QMessageBox::Cancel, this);
-    question->setObjectName(QStringLiteral("everyCopyQuestion"));
+    askToMoveToTrash(tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
+                        nullptr, plan.groupsLosingEveryCopy),
+                     QStringLiteral("everyCopyQuestion"), [this, plan] { startTrashOperation(plan); });
+}
+
+void TWResultsWindowController::askToMoveToTrash(const QString& text, const QString& name,
+                                                 std::function<void()> onYes) {
+    auto* question = new QMessageBox(QMessageBox::Warning, QString(), text,
+                                     QMessageBox::Yes | QMessageBox::Cancel, this);
+    question->setObjectName(name);
     question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
     question->setDefaultButton(QMessageBox::Cancel);
     question->setEscapeButton(QMessageBox::Cancel);
     question->setWindowModality(Qt::WindowModal);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(question, &QMessageBox::finished, this, [this, question, plan] {
+    connect(question, &QMessageBox::finished, this, [this, question, onYes = std::move(onYes)] {
         if (question->clickedButton() == question->button(QMessageBox::Yes))
-            startTrashOperation(plan);
+            onYes();
         else
             emit trashCommandFinished();
     });

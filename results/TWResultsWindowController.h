@@ -202,6 +202,8 @@ private:
     // Move to Trash, after the questions it needs: similar pictures, then every copy of a group.
     void confirmSimilarPictures(TWFileCommands::TrashPlan plan);
     void confirmEveryCopy(TWFileCommands::TrashPlan plan);
+    // A window-modal question with Move to Trash and Cancel; Cancel ends the command.
+    void askToMoveToTrash(const QString& text, const QString& name, std::function<void()> onYes);
     void startTrashOperation(TWFileCommands::TrashPlan plan);
     void trashOperationFinished();
     void endTrashOperation();

@@ -2,8 +2,10 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <random>
 
 namespace {

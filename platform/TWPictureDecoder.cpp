@@ -38,6 +38,10 @@ bool startVips() {
     static const bool started = [] {
         if (VIPS_INIT("twinfind") != 0)
             return false;
+        // What goes wrong with a file is told with the file, once; the library's own warnings
+        // on standard error would only repeat it.
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING,
+                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         // Only the loaders named below read our files; ImageMagick, PDF, SVG and the like
         // never see them.
         vips_block_untrusted_set(TRUE);
@@ -91,8 +95,11 @@ TWPictureDecoding decodeWithVips(VipsSource* source) {
         sample.height = static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);
     }
     Owned<VipsImage> small;
+    // A truncated file is an error, not a picture with a grey end: the loader is told so
+    // itself (the thumbnail does not hand its own setting on to a loader of a source).
     if (vips_thumbnail_source(source, small.out(), kSide, "height", kSide, "size", VIPS_SIZE_FORCE,
-                              "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
+                              "fail_on", VIPS_FAIL_ON_TRUNCATED, "option_string", "fail_on=truncated",
+                              nullptr) != 0)
         return failure(vipsError("cannot decode the picture"));
     Owned<VipsImage> flat;
     if (vips_image_hasalpha(small.get())) {
@@ -284,7 +291,10 @@ TWPictureDecoding decodePictureSample(int fd) {
     }
     if (!startVips())
         return failure("the picture library could not be started");
-    // libvips reads through a descriptor of its own, so ours stays open and where it was.
+    // libvips reads through a duplicate of the descriptor, which shares its offset: from the
+    // start.
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return failure("cannot read the picture");
     Owned<VipsSource> source(vips_source_new_from_descriptor(fd));
     if (!source)
         return failure(vipsError("cannot read the picture"));

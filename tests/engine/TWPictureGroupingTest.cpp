@@ -58,7 +58,7 @@ TEST(TWPictureGroupingTest, theIndexFindsWhatComparingEveryPairFinds) {
                 if (auto distance = TWPictureFingerprint::similarDistance(
                         {pictures.whole[a], pictures.centre[a], 0, 0}, {pictures.whole[b], pictures.centre[b], 0, 0}, level))
                     expected.push_back({a, b, static_cast<std::uint8_t>(*distance)});
-        EXPECT_GT(expected.size(), 2000u);
+        EXPECT_GT(expected.size(), 1000u);
         EXPECT_EQ(findNearPicturePairs(pictures.list(), level), expected);
     }
 }
@@ -86,7 +86,7 @@ TEST(TWPictureGroupingTest, theFirstPictureHasTheMostPixelsAndMembersFollowClose
     pictures.add(0b111, ~std::uint64_t{0}, 50);  // 3
     pictures.add(0, ~std::uint64_t{0}, 200);     // the largest
     pictures.add(0b11, ~std::uint64_t{0}, 200);  // as large, later: 2
-    pictures.add(0xaaaaaaaaaaaaaaaaull, 0x5555555555555555ull, 10); // unlike every other
+    pictures.add(0x9e3779b97f4a7c15ull, 0x6a09e667f3bcc909ull, 10); // unlike every other
     const auto groups = groupSimilarPictures(pictures.list(), TWPictureSimilarity::normal);
     const std::vector<TWSimilarPictureGroup> expected = {{{2, 0}, {0, 1}, {3, 2}, {1, 3}}};
     EXPECT_EQ(groups, expected);

@@ -108,17 +108,18 @@ TEST(TWPictureDecoderTest, whatIsNoPictureOrABrokenOneIsAnError) {
     }
 }
 
-TEST(TWPictureDecoderTest, thePictureIsReadThroughADescriptorOfItsOwn) {
+TEST(TWPictureDecoderTest, aDescriptorIsReadFromItsStartWhereverItWasLeft) {
     TWFixtureTree tree;
     const std::string path = tree.path("photo.jpg");
     ASSERT_TRUE(writePicture(makeScene(64, 64, 10), TWPictureVariant::asIs, path));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::lseek(fd, 17, SEEK_SET), 17);
-    EXPECT_TRUE(decodePictureSample(fd).sample);
-    // Ours is still open and where it was.
-    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 17);
-    EXPECT_TRUE(decodePictureSample(fd).sample);
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_EQ(::lseek(fd, 17, SEEK_SET), 17);
+        EXPECT_TRUE(decodePictureSample(fd).sample) << "time " << time;
+    }
+    // Still open: the library closed only its own duplicate.
+    EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     ::close(fd);
 }
 

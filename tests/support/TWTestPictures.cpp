@@ -24,7 +24,7 @@ bool startVips() {
 }
 
 // Applies one libvips operation that makes a new image; nothing when it failed.
-template <typename Operation> Image apply(const Image& in, Operation operation) {
+template <typename Operation> Image transformed(const Image& in, Operation operation) {
     if (!in)
         return nullptr;
     VipsImage* out = nullptr;
@@ -35,7 +35,7 @@ template <typename Operation> Image apply(const Image& in, Operation operation) 
 
 bool writeBitmap(const Image& image, const std::string& path) {
     std::size_t size = 0;
-    Image uchar = apply(image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
+    Image uchar = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
     if (!uchar)
         return false;
     auto* pixels = static_cast<std::uint8_t*>(vips_image_write_to_memory(uchar.get(), &size));
@@ -127,7 +127,7 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
     case TWPictureVariant::asIs:
         break;
     case TWPictureVariant::halfSize:
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_resize(in, out, 0.5, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_resize(in, out, 0.5, nullptr); });
         break;
     case TWPictureVariant::quality60:
         options = "[Q=60]";
@@ -135,17 +135,17 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
     case TWPictureVariant::cropped5: {
         const int dx = scene.width / 20;
         const int dy = scene.height / 20;
-        image = apply(image, [&](VipsImage* in, VipsImage** out) {
+        image = transformed(image, [&](VipsImage* in, VipsImage** out) {
             return vips_crop(in, out, dx, dy, scene.width - 2 * dx, scene.height - 2 * dy, nullptr);
         });
         break;
     }
     case TWPictureVariant::brighter10:
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_linear1(in, out, 1.1, 0.0, nullptr); });
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_linear1(in, out, 1.1, 0.0, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
         break;
     case TWPictureVariant::overlay: {
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
         if (!image || vips_image_wio_input(image.get()) != 0)
             return false;
         const int w = scene.width / 5;
@@ -160,19 +160,19 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
         break;
     }
     case TWPictureVariant::turned90:
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D90, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D90, nullptr); });
         break;
     case TWPictureVariant::turned180:
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D180, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D180, nullptr); });
         break;
     case TWPictureVariant::mirrored:
-        image = apply(image, [](VipsImage* in, VipsImage** out) {
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
             return vips_flip(in, out, VIPS_DIRECTION_HORIZONTAL, nullptr);
         });
         break;
     case TWPictureVariant::exifTurned:
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D270, nullptr); });
-        image = apply(image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D270, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
         if (image)
             vips_image_set_int(image.get(), VIPS_META_ORIENTATION, 6);
         break;

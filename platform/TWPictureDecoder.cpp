@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -78,40 +79,20 @@ TWPictureDecoding failure(std::string error) {
     return decoding;
 }
 
-TWPictureDecoding decodeWithVips(VipsSource* source) {
-    const char* loader = vips_foreign_find_load_source(source);
-    if (!loader || !isTrustedLoader(loader)) {
-        vips_error_clear();
-        return failure("not a picture in a format Twinfind reads");
-    }
-    TWPictureSample sample;
-    {
-        // The header alone: the size as shown.
-        Owned<VipsImage> header(vips_image_new_from_source(source, "", nullptr));
-        if (!header)
-            return failure(vipsError("cannot read the picture's header"));
-        const bool swap = vips_image_get_orientation_swap(header.get());
-        sample.width = static_cast<std::uint32_t>(swap ? header.get()->Ysize : header.get()->Xsize);
-        sample.height = static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);
-    }
-    Owned<VipsImage> small;
-    // A truncated file is an error, not a picture with a grey end: the loader is told so
-    // itself (the thumbnail does not hand its own setting on to a loader of a source).
-    if (vips_thumbnail_source(source, small.out(), kSide, "height", kSide, "size", VIPS_SIZE_FORCE,
-                              "fail_on", VIPS_FAIL_ON_TRUNCATED, "option_string", "fail_on=truncated",
-                              nullptr) != 0)
-        return failure(vipsError("cannot decode the picture"));
+// The grey sample of a picture already made kSide x kSide: transparent parts on white, then
+// grey as libvips sees it.
+TWPictureDecoding finishSample(VipsImage* small, TWPictureSample& sample) {
     Owned<VipsImage> flat;
-    if (vips_image_hasalpha(small.get())) {
+    if (vips_image_hasalpha(small)) {
         // Transparent parts as they are usually seen: on white.
-        const double white = small.get()->BandFmt == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+        const double white = small->BandFmt == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
         VipsArrayDouble* background = vips_array_double_newv(1, white);
-        const int result = vips_flatten(small.get(), flat.out(), "background", background, nullptr);
+        const int result = vips_flatten(small, flat.out(), "background", background, nullptr);
         vips_area_unref(VIPS_AREA(background));
         if (result != 0)
             return failure(vipsError("cannot decode the picture"));
     }
-    VipsImage* colour = flat ? flat.get() : small.get();
+    VipsImage* colour = flat ? flat.get() : small;
     Owned<VipsImage> grey;
     Owned<VipsImage> floats;
     if (vips_colourspace(colour, grey.out(), VIPS_INTERPRETATION_B_W, nullptr) != 0 ||
@@ -136,6 +117,32 @@ TWPictureDecoding decodeWithVips(VipsSource* source) {
     return decoding;
 }
 
+TWPictureDecoding decodeWithVips(VipsSource* source) {
+    const char* loader = vips_foreign_find_load_source(source);
+    if (!loader || !isTrustedLoader(loader)) {
+        vips_error_clear();
+        return failure("not a picture in a format Twinfind reads");
+    }
+    TWPictureSample sample;
+    {
+        // The header alone: the size as shown.
+        Owned<VipsImage> header(vips_image_new_from_source(source, "", nullptr));
+        if (!header)
+            return failure(vipsError("cannot read the picture's header"));
+        const bool swap = vips_image_get_orientation_swap(header.get());
+        sample.width = static_cast<std::uint32_t>(swap ? header.get()->Ysize : header.get()->Xsize);
+        sample.height = static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);
+    }
+    Owned<VipsImage> small;
+    // A truncated file is an error, not a picture with a grey end: the loader is told so
+    // itself (the thumbnail does not hand its own setting on to a loader of a source).
+    if (vips_thumbnail_source(source, small.out(), kSide, "height", kSide, "size", VIPS_SIZE_FORCE,
+                              "fail_on", VIPS_FAIL_ON_TRUNCATED, "option_string", "fail_on=truncated",
+                              nullptr) != 0)
+        return failure(vipsError("cannot decode the picture"));
+    return finishSample(small.get(), sample);
+}
+
 std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t length) {
     std::uint32_t value = 0;
     for (std::size_t k = 0; k < length; ++k)
@@ -144,8 +151,7 @@ std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, 
 }
 
 // Uncompressed Windows bitmaps (1, 4, 8 bits with a palette; 16, 24 and 32 bits, with or
-// without bit fields), read whole: libvips has no loader of its own for them. Each sample is
-// the mean grey of the pixels that fall on it.
+// without bit fields), read whole: libvips has no loader of its own for them.
 TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kFileHeader = 14;
     if (bytes.size() < kFileHeader + 40)
@@ -182,7 +188,7 @@ TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
     } else if (compression != 0) {
         return failure("unsupported bitmap compression");
     }
-    std::array<float, 256> paletteGrey{};
+    std::array<std::array<std::uint8_t, 3>, 256> palette{};
     if (bits <= 8) {
         if (paletteCount == 0 || paletteCount > (1u << bits))
             paletteCount = 1u << bits;
@@ -191,64 +197,60 @@ TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
             return failure("truncated bitmap");
         for (std::uint32_t k = 0; k < paletteCount; ++k) {
             const std::size_t entry = at + 4 * k;
-            paletteGrey[k] = 0.114f * bytes[entry] + 0.587f * bytes[entry + 1] + 0.299f * bytes[entry + 2];
+            palette[k] = {bytes[entry + 2], bytes[entry + 1], bytes[entry]};
         }
     }
     const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
     if (dataOffset > bytes.size() || rowBytes * height > bytes.size() - dataOffset)
         return failure("truncated bitmap");
+    // Three bytes a pixel are held while it is made small: no more than 128 megapixels.
+    if (static_cast<std::uint64_t>(width) * height > (std::uint64_t{1} << 27))
+        return failure("bitmap too large");
 
-    auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+    auto channel = [](std::uint32_t pixel, std::uint32_t mask) -> std::uint8_t {
         if (mask == 0)
-            return 0.0f;
+            return 0;
         const int shift = __builtin_ctz(mask);
         const std::uint32_t top = mask >> shift;
-        return 255.0f * static_cast<float>((pixel & mask) >> shift) / static_cast<float>(top);
+        return static_cast<std::uint8_t>((255 * static_cast<std::uint64_t>((pixel & mask) >> shift) + top / 2) / top);
     };
-    std::array<double, kSide * kSide> sums{};
-    std::array<std::uint32_t, kSide * kSide> counts{};
+    // The picture in RGB, top row first, then made small and grey the way libvips makes every
+    // other format small and grey, so that a bitmap and the same picture in another format
+    // agree.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* line = bytes.data() + dataOffset + rowBytes * row;
         const std::uint32_t y = topDown ? row : height - 1 - row;
-        const std::size_t sampleRow = static_cast<std::size_t>(y) * kSide / height;
-        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x) {
-            float grey = 0;
+        std::uint8_t* into = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x, into += 3) {
             if (bits <= 8) {
                 const std::uint64_t bit = static_cast<std::uint64_t>(x) * bits;
                 const std::uint32_t index =
                     (line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                grey = paletteGrey[index];
-            } else {
-                const std::uint32_t pixel =
-                    bits == 24 ? littleEndian({line, static_cast<std::size_t>(rowBytes)}, 3 * x, 3)
-                               : littleEndian({line, static_cast<std::size_t>(rowBytes)}, x * bits / 8, bits / 8);
-                grey = 0.299f * channel(pixel, masks[0]) + 0.587f * channel(pixel, masks[1]) +
-                       0.114f * channel(pixel, masks[2]);
+                std::copy(palette[index].begin(), palette[index].end(), into);
+                continue;
             }
-            const std::size_t cell = sampleRow * kSide + static_cast<std::size_t>(x) * kSide / width;
-            sums[cell] += grey;
-            ++counts[cell];
+            const std::uint32_t pixel =
+                bits == 24 ? littleEndian({line, static_cast<std::size_t>(rowBytes)}, 3 * x, 3)
+                           : littleEndian({line, static_cast<std::size_t>(rowBytes)}, x * bits / 8, bits / 8);
+            for (int c = 0; c < 3; ++c)
+                into[c] = channel(pixel, masks[c]);
         }
     }
-    TWPictureDecoding decoding;
-    TWPictureSample& sample = decoding.sample.emplace();
+    if (!startVips())
+        return failure("the picture library could not be started");
+    Owned<VipsImage> image(vips_image_new_from_memory(rgb.data(), rgb.size(), width, static_cast<int>(height),
+                                                      3, VIPS_FORMAT_UCHAR));
+    if (image)
+        image.get()->Type = VIPS_INTERPRETATION_sRGB;
+    Owned<VipsImage> small;
+    if (!image || vips_thumbnail_image(image.get(), small.out(), kSide, "height", kSide, "size",
+                                       VIPS_SIZE_FORCE, nullptr) != 0)
+        return failure(vipsError("cannot decode the bitmap"));
+    TWPictureSample sample;
     sample.width = static_cast<std::uint32_t>(width);
     sample.height = height;
-    // A picture smaller than the sample in a direction has cells no pixel falls on: they take
-    // the pixel that covers them.
-    for (std::size_t y = 0; y < kSide; ++y)
-        for (std::size_t x = 0; x < kSide; ++x) {
-            const std::size_t cell = y * kSide + x;
-            if (counts[cell] == 0) {
-                const std::size_t sy = y * height / kSide * kSide / height;
-                const std::size_t sx = x * static_cast<std::size_t>(width) / kSide * kSide / static_cast<std::size_t>(width);
-                const std::size_t from = sy * kSide + sx;
-                sample.grey[cell] = counts[from] ? static_cast<float>(sums[from] / counts[from]) : 0.0f;
-            } else {
-                sample.grey[cell] = static_cast<float>(sums[cell] / counts[cell]);
-            }
-        }
-    return decoding;
+    return finishSample(small.get(), sample);
 }
 
 bool isBitmap(std::span<const std::uint8_t> bytes) {

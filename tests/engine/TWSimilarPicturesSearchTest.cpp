@@ -23,13 +23,15 @@ TWSearchParams picturesParams(const char* level = TWParamKey::kNormal) {
 
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// Each group as the names of its files, the first picture first, the groups sorted.
+// Each group as the names of its files, sorted, the groups sorted (which member is first is
+// told apart elsewhere: of two with as many pixels, either may be).
 std::vector<std::vector<std::string>> namesOf(const TWTestSearch& search) {
     std::vector<std::vector<std::string>> groups;
     for (const auto& paths : search.groupPaths()) {
         std::vector<std::string> names;
         for (const std::string& path : paths)
             names.push_back(nameOf(path));
+        std::sort(names.begin(), names.end());
         groups.push_back(names);
     }
     std::sort(groups.begin(), groups.end());
@@ -66,10 +68,7 @@ TEST(TWSimilarPicturesSearchTest, eachKindOfCopyIsFoundBesideItsOriginal) {
         ASSERT_TRUE(writePicture(other, copy.variant, tree.path("another " + std::string(copy.name))));
         TWTestSearch search({tree.root()}, picturesParams());
         ASSERT_TRUE(search.run());
-        // The first picture is the one with the most pixels; of two alike, either may be.
         std::vector<std::vector<std::string>> found = namesOf(search);
-        for (auto& names : found)
-            std::sort(names.begin(), names.end());
         std::vector<std::string> expected = {"original.png", copy.name};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, std::vector<std::vector<std::string>>{expected});

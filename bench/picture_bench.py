@@ -19,6 +19,7 @@ import argparse
 import itertools
 import json
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -82,18 +83,30 @@ def drop_caches():
         f.write("3\n")
 
 
-def timed(command, env=None, cold=False):
+def processor_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(command, env=None, cold=False, processor=None):
+    """Wall seconds of one run; its processor seconds (user and system, all its processes)
+    are appended to `processor` when given. Processor time is what a shared machine changes
+    least: it does not count time spent waiting for a core, or stopped."""
     if cold:
         drop_caches()
+    before = processor_seconds()
     start = time.monotonic()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    return time.monotonic() - start
+    wall = time.monotonic() - start
+    if processor is not None:
+        processor.append(processor_seconds() - before)
+    return wall
 
 
-def median_time(command, runs, cold=False, env=None):
+def median_time(command, runs, cold=False, env=None, processor=None):
     if not cold:
         timed(command, env)  # warm-up
-    return statistics.median(timed(command, env, cold) for _ in range(runs))
+    return statistics.median(timed(command, env, cold, processor) for _ in range(runs))
 
 
 def count_pictures(folder):
@@ -134,16 +147,19 @@ def main():
     if args.speed:
         count = count_pictures(args.speed)
         print(f"\n## Speed: {args.speed} ({count} pictures)")
-        print("| tool | warm: wall (pictures/s) | cold: wall (pictures/s) |")
-        print("|---|---:|---:|")
+        print("| tool | warm: wall (pictures/s) | cold: wall (pictures/s) | processor time, warm (pictures a processor second) |")
+        print("|---|---:|---:|---:|")
         commands = [("twinfind --pictures", [twinfind, "--pictures", "-0", args.speed], args.runs, args.cold_runs),
                     ("findimagedupes -R", ["findimagedupes", "-R", args.speed], args.peer_runs, args.peer_runs),
                     ("dupeGuru picture mode", ["/usr/bin/python3", os.path.join(HERE, "dupeguru_pictures.py"), args.speed],
                      args.peer_runs, args.peer_runs)]
         for label, command, warm_runs, cold_runs in commands:
-            warm = median_time(command, warm_runs)
+            processor = []
+            warm = median_time(command, warm_runs, processor=processor)
             cold = median_time(command, cold_runs, cold=True)
-            print(f"| {label} | {warm:.1f} s ({count / warm:.1f}) | {cold:.1f} s ({count / cold:.1f}) |", flush=True)
+            cpu = statistics.median(processor)
+            print(f"| {label} | {warm:.1f} s ({count / warm:.1f}) | {cold:.1f} s ({count / cold:.1f}) "
+                  f"| {cpu:.1f} s ({count / cpu:.1f}) |", flush=True)
 
         with tempfile.TemporaryDirectory() as cache_home:
             env = dict(os.environ, XDG_CACHE_HOME=cache_home)

@@ -1,5 +1,7 @@
 #include "TWResultsTestSupport.h"
 
+#include "engine/TWSearchSettings.h"
+
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWPictureComparePane.h"
@@ -95,7 +97,7 @@ private slots:
         selection()->setSelectedRows(std::vector<int>{0, 1});
         QVERIFY(!pane()->isHidden());
         QVERIFY(pane()->captionText(0).contains(QLatin1String("large.png")));
-        QVERIFY(pane()->captionText(0).contains(QLatin1String("480 × 320 pixels")));
+        QVERIFY(pane()->captionText(0).contains(QStringLiteral("480 × 320 pixels")));
         const QString second = textAt(1, TWFilesTableModel::dimensionsColumn);
         QVERIFY(pane()->captionText(1).contains(nameAt(1)));
         QVERIFY(pane()->captionText(1).contains(second + QLatin1String(" pixels")));

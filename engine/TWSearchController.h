@@ -136,8 +136,9 @@ private:
                       const TWWholeFolders::Result* folders = nullptr);
     void finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
     // The pacing of the run: true when the periodic check is not due yet or found no stop
-    // request (and then posted the progress line).
-    bool isPastCheckTime();
+    // request (and then posted the progress line). `settle` files what the walk has kept
+    // waiting, before the figures are read.
+    bool isPastCheckTime(const std::function<void()>& settle);
     bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
     // The pacing of a stage after the walk: posts `format` with the candidates settled and

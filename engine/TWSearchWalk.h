@@ -7,6 +7,7 @@
 #include "model/TWFileTable.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWMountTable.h"
+#include "platform/TWUserAttributeSupport.h"
 
 #include <functional>
 #include <string>
@@ -22,10 +23,12 @@
 //
 // Runs on the search's worker thread. Between visits it asks `periodicCheck` (the search's
 // pacing and stop flag); once that says stop, every later visit returns at once and the walk
-// unwinds.
+// unwinds. Files are filed in the key map a few at a time, in the order they were met; the
+// check calls the `settle` it is handed before it reads the key map's figures, which files
+// what waits.
 class TWSearchWalk {
 public:
-    using PeriodicCheck = std::function<bool()>;
+    using PeriodicCheck = std::function<bool(const std::function<void()>& settle)>;
     // Told of each file as soon as it has a partner under its key (the head prefetch).
     using PartnerFound = std::function<void(TWFileIndex)>;
 
@@ -50,6 +53,8 @@ private:
     TWWalkAction leftOut(TWFolderIndex folder);
     // Keys the item, and records and files it when it has a key.
     void matchFSPath(const TWItemView& item, TWFolderIndex folder);
+    // Files the recorded files whose filing waits, in the order they were recorded.
+    void fileWaiting();
     bool keepGoing();
 
     const TWSearchSettings& settings_;
@@ -59,11 +64,23 @@ private:
     TWKeyMap& keyMap_;
     PeriodicCheck periodicCheck_;
     PartnerFound partnerFound_;
+    std::function<void()> settle_; // handed to the periodic check: files what waits
     IncompleteFolder incompleteFolder_;
     std::string key_; // reused for every file: no allocation per file
+    // Files recorded and keyed but not filed yet: they are filed a few at a time, in the order
+    // they were met, each key's slot in the key map fetched while the next files are examined.
+    struct WaitingFiling {
+        TWFileIndex file;
+        std::uint64_t hash;
+        std::uint32_t keyStart;
+        std::uint32_t keyLength;
+    };
+    std::vector<WaitingFiling> waiting_;
+    std::string waitingKeys_;
     bool stopped_ = false;
     std::unordered_set<TWFileIdentity> seenItems_;
     std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
     TWMountTable mounts_;
+    TWUserAttributeSupport attributeSupport_;
     TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there
 };

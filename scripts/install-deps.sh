@@ -28,7 +28,7 @@ packages=(
     sqlite3
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(hyperfine time jdupes rdfind fdupes rmlint)
+    packages+=(hyperfine time jdupes rdfind fdupes rmlint liburing-dev)
     # similar pictures: the peers, the photographs of the labelled set and the tools making
     # its variants
     packages+=(findimagedupes dupeguru plasma-workspace-wallpapers gnome-backgrounds

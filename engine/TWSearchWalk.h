@@ -3,6 +3,7 @@
 #include "engine/TWKeyMap.h"
 #include "engine/TWMatchKey.h"
 #include "engine/TWSearchFilter.h"
+#include "engine/TWSkippedItem.h"
 #include "model/TWFileSystemPath.h"
 #include "model/TWFileTable.h"
 #include "platform/TWDirectoryWalker.h"
@@ -39,6 +40,16 @@ public:
         incompleteFolder_ = std::move(incompleteFolder);
     }
 
+    // Told of each item below a start folder that is left out because it cannot be read or
+    // changed while the walk went on (TWSkippedItem).
+    using SkippedItem = std::function<void(TWSkippedItem)>;
+    void setSkippedItem(SkippedItem skippedItem) { skippedItem_ = std::move(skippedItem); }
+
+    // Files the search writes itself (its index): never recorded.
+    void setOwnFiles(const std::vector<TWFileIdentity>& files) {
+        ownFiles_ = std::unordered_set<TWFileIdentity>(files.begin(), files.end());
+    }
+
     // Called once with all start nodes before any is walked.
     void noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths);
     // Visits one start node: filter, then enter it or record it.
@@ -48,6 +59,7 @@ public:
 private:
     TWWalkAction visitEntry(const TWWalkEntry& entry);
     TWWalkAction leftOut(TWFolderIndex folder);
+    void noteSkipped(TWFolderIndex folder, std::string_view name, int error);
     // Keys the item, and records and files it when it has a key.
     void matchFSPath(const TWItemView& item, TWFolderIndex folder);
     bool keepGoing();
@@ -60,10 +72,12 @@ private:
     PeriodicCheck periodicCheck_;
     PartnerFound partnerFound_;
     IncompleteFolder incompleteFolder_;
+    SkippedItem skippedItem_;
     std::string key_; // reused for every file: no allocation per file
     bool stopped_ = false;
     std::unordered_set<TWFileIdentity> seenItems_;
     std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
+    std::unordered_set<TWFileIdentity> ownFiles_;
     TWMountTable mounts_;
     TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there
 };

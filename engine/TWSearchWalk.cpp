@@ -116,7 +116,9 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
         options.missedEntry = [this](std::uint32_t folder) { incompleteFolder_(folder); };
     if (skippedItem_)
         options.unreadableEntry = [this](std::uint32_t folder, std::string_view name, int error) {
-            noteSkipped(folder, name, error);
+            // Not examined, so only its name tells whether invisibles would leave it out.
+            if (!(settings_.willIgnoreInvisibles && name.starts_with('.')))
+                noteSkipped(folder, name, error);
         };
     walkFolder(path, root, options, [this](const TWWalkEntry& entry) { return visitEntry(entry); });
 }
@@ -137,8 +139,12 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory)) {
-        if (skippedItem_ && !item.isReadable())
-            noteSkipped(folder, entry.name, errno);
+        // Told only of what it would have taken: not of what a filter leaves out anyway.
+        if (skippedItem_ && !item.isReadable()) {
+            const int error = errno;
+            if (filter_.passesAllButReadability(item))
+                noteSkipped(folder, entry.name, error);
+        }
         return leftOut(folder);
     }
     if (isDirectory) {

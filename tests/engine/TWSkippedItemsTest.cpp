@@ -145,6 +145,20 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
          },
          [](TWFixtureTree& tree) { ::unlink(tree.path("c/twin").c_str()); }, kContents, false,
          "c/twin: it was removed during the search\n", "a/twin\nb/twin\n"},
+        {"unreadable items a filter leaves out anyway",
+         [](TWFixtureTree& tree) {
+             pair(tree);
+             ::chmod(tree.file(".invisible", "same bytes").c_str(), 0);
+             ::chmod(tree.file("small", "x").c_str(), 0);
+             tree.file("listed/.invisible", "x");
+             ::chmod(tree.path("listed").c_str(), 0644);
+         },
+         {},
+         {{TWParamKey::kSizesMatch, TWParamValue("")},
+          {TWParamKey::kInvisiblesFilter, TWParamValue("")},
+          {TWParamKey::kSizeFilter,
+           TWParamValue(TWParamValue::List{TWParamValue(TWParamKey::kLessThan), TWParamValue(5)})}},
+         false, "", "a/twin\nb/twin\n"},
         {"a link that leads through a folder that may not be searched",
          [](TWFixtureTree& tree) {
              pair(tree);

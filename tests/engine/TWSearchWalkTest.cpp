@@ -96,16 +96,12 @@ TEST(SearchWalk, LinksThatLeadNowhereAreGroupedByTheirText) {
     tree.file("target", "x");
     tree.symlink("a/ok", "../target");
     tree.symlink("b/ok", "../target");
-    EXPECT_EQ(search({tree.root()}, kNamesAndSizes),
-              (Groups{{tree.path("a/dl"), tree.path("b/dl")},
-                      {tree.path("a/loop1"), tree.path("b/loop1")},
-                      {tree.path("a/loop2"), tree.path("b/loop2")},
-                      {tree.path("a/ok"), tree.path("b/ok")}}));
-    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}}),
-              (Groups{{tree.path("a/dl"), tree.path("b/dl")},
-                      {tree.path("a/loop1"), tree.path("b/loop1")},
-                      {tree.path("a/loop2"), tree.path("b/loop2")},
-                      {tree.path("a/ok"), tree.path("b/ok")}}));
+    const Groups expected = {{tree.path("a/dl"), tree.path("b/dl")},
+                             {tree.path("a/loop1"), tree.path("b/loop1")},
+                             {tree.path("a/loop2"), tree.path("b/loop2")},
+                             {tree.path("a/ok"), tree.path("b/ok")}};
+    EXPECT_EQ(search({tree.root()}, kNamesAndSizes), expected);
+    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}}), expected);
 }
 
 TEST(SearchWalk, NestedAndRepeatedStartPathsOfferNoFileTwice) {

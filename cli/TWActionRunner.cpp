@@ -1,15 +1,13 @@
 #include "cli/TWActionRunner.h"
 
 #include "model/TWSizeText.h"
-#include "platform/TWBlockSharing.h"
-#include "platform/TWHardLinkReplacement.h"
-#include "platform/TWTrash.h"
 
 #include <cstring>
 
 namespace {
 
 using Action = TWCommandLineOptions::Action;
+using Skip = TWCleanupSkip;
 
 struct Words {
     const char* planned;
@@ -26,197 +24,158 @@ Words wordsFor(Action action) {
     return {"trash", "trashed"};
 }
 
-std::string quoted(const TWFileSystemPath& node) { return "'" + node.absolutePath() + "'"; }
+TWCleanupAction cleanupActionFor(Action action) {
+    switch (action) {
+    case Action::hardLink: return TWCleanupAction::hardLink;
+    case Action::reflink: return TWCleanupAction::reflink;
+    case Action::trash:
+    case Action::none: break;
+    }
+    return TWCleanupAction::trash;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string sizeText(std::uint64_t bytes) {
-    return stringForFileSize(bytes);
+std::string errorText(int error) {
+    return error != 0 ? std::string(std::strerror(error)) : std::string("unknown error");
 }
 
 } // namespace
 
+TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action,
+                                  const std::string& chosenKept) {
+    const std::string itsKept = "its kept copy " + quoted(outcome.kept ? outcome.kept->path : chosenKept);
+    switch (outcome.why) {
+    case Skip::listedTwice:
+        return {"listed twice", "it is the same file as another one listed in its group"};
+    case Skip::isStayingCopy:
+        return {"a copy that stays", "it is the same file as a copy that stays (listed again, or "
+                                     "another name of it), or lies in a reference folder"};
+    case Skip::insideTrash:
+        return {"already in the Trash", "it is inside a Trash already"};
+    case Skip::notRegular:
+        return {"not regular files", "links are made only between regular files"};
+    case Skip::keptIsReference:
+        return {"kept copy is a reference file",
+                "its only kept copy is a reference file, and a hard link would make the two one "
+                "file, so that an edit of this one would change the reference file; use "
+                "--link=reflink or --trash"};
+    case Skip::noCopyStays:
+        return {"no copy would stay", "no other copy outside the Trash would stay"};
+    case Skip::fileChanged:
+        return {"changed since the search", "it has changed since the search, or is gone; "
+                                            "whatever is at its name now was left there"};
+    case Skip::folderChanged:
+        return {"folder changed", "its folder is gone or is no longer the folder the search saw"};
+    case Skip::keptChanged:
+        return {"kept copy changed", "no copy that stays is still what the search saw (" +
+                                         itsKept + " has changed or is gone)"};
+    case Skip::different:
+        return {"different from the kept copy", "its bytes differ now from those of " + itsKept +
+                                                    "; it was left as it was"};
+    case Skip::unreadable:
+        return {"unreadable", "it or " + itsKept + " could not be read to the end"};
+    case Skip::crossDevice:
+        return {"on another file system",
+                (action == Action::hardLink ? "a hard link cannot reach " : "it is not on the file "
+                                                                            "system of ") +
+                    itsKept + " on another file system or mount"};
+    case Skip::noBlockSharing:
+        return {"no block sharing on the file system",
+                "its file system cannot share blocks between files (" + errorText(outcome.error) +
+                    "); nothing was changed"};
+    case Skip::noExchange:
+        return {"no atomic exchange on the file system",
+                "its file system cannot exchange two names in one step, which a safe hard link "
+                "needs; nothing was changed"};
+    case Skip::stranded:
+        return {"moved, not what was checked",
+                "something else took its place just before it moved, and could not be put back; "
+                "it is now at " + quoted(outcome.strandedPath)};
+    case Skip::failed:
+        return {"failed", errorText(outcome.error) + "; it is as it was"};
+    case Skip::cancelled:
+        return {"cancelled", "the clean-up was cancelled"};
+    case Skip::none:
+        break;
+    }
+    return {"failed", "unknown"};
+}
+
 TWActionRunner::TWActionRunner(Action action, bool dryRun, TWTrash& trash, std::FILE* out,
                                std::FILE* err)
-    : action_(action), dryRun_(dryRun), trash_(trash), out_(out), err_(err) {}
+    : action_(action), dryRun_(dryRun), run_(cleanupActionFor(action), dryRun, trash), out_(out),
+      err_(err) {}
 
-void TWActionRunner::writeLine(const char* word, const TWFileSystemPath& node) {
+void TWActionRunner::writeLine(const char* word, const std::string& path) {
     std::string line = word;
     line += ": ";
-    node.appendAbsolutePath(line);
+    line += path;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), out_);
+    // Each line is the record of an act: it must be on its way before the next act.
+    std::fflush(out_);
+}
+
+void TWActionRunner::writeError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), err_);
+    std::fflush(err_);
 }
 
 void TWActionRunner::actOnGroup(const TWDuplicateGroup& group, const TWKeepChoice& choice) {
     if (!choice.kept)
         return;
-    writeLine("keep", *choice.kept);
+    writeLine("keep", choice.kept->absolutePath());
+    TWCleanupGroup cleanup;
+    cleanup.staying.push_back(TWCleanupMember::of(*choice.kept));
     for (const TWFileSystemPathRef& node : group.fsNodes())
-        if (node.get() != choice.kept && node->isReference())
-            writeLine("reference", *node);
-
-    const auto keptSeen = choice.kept->seenStat();
-    TWFileVersion keptVersion = keptSeen ? keptSeen->version() : TWFileVersion();
-    const Words words = wordsFor(action_);
-    for (TWFileSystemPath* file : choice.toActOn) {
-        std::string reason = actOnFile(*choice.kept, keptVersion, *file);
-        if (reason.empty()) {
-            writeLine(dryRun_ ? words.planned : words.done, *file);
-            continue;
+        if (node.get() != choice.kept && node->isReference()) {
+            writeLine("reference", node->absolutePath());
+            cleanup.staying.push_back(TWCleanupMember::of(*node));
         }
-        writeLine("skipped", *file);
-        ++filesSkipped_;
-    }
+    for (TWFileSystemPath* file : choice.toActOn)
+        cleanup.acting.push_back(TWCleanupMember::of(*file));
+    run_.run(cleanup, [&](const TWCleanupOutcome& outcome) { record(outcome, *choice.kept); });
     std::fputc('\n', out_);
+    std::fflush(out_);
 }
 
-std::string TWActionRunner::reasonFor(TWKeptCopyCheck check, const TWFileSystemPath& kept) const {
-    switch (check) {
-    case TWKeptCopyCheck::notRegular:
-        return "it or its kept copy is not a regular file (only regular files are acted on)";
-    case TWKeptCopyCheck::fileChanged:
-        return "it has changed since the search, or is gone";
-    case TWKeptCopyCheck::keptChanged:
-        return "its kept copy " + quoted(kept) + " has changed since the search, or is gone";
-    case TWKeptCopyCheck::different:
-        return "its bytes differ now from those of its kept copy " + quoted(kept);
-    case TWKeptCopyCheck::unreadable:
-        return "it or its kept copy " + quoted(kept) + " could not be read to the end";
-    case TWKeptCopyCheck::cancelled:
-        return "the comparison was cancelled";
-    case TWKeptCopyCheck::same:
+void TWActionRunner::record(const TWCleanupOutcome& outcome, const TWFileSystemPath& chosenKept) {
+    const Words words = wordsFor(action_);
+    switch (outcome.kind) {
+    case TWCleanupOutcome::Kind::kept:
+        if (outcome.member->tag != &chosenKept)
+            writeLine("keep", outcome.member->path);
+        return;
+    case TWCleanupOutcome::Kind::done:
+        writeLine(dryRun_ ? words.planned : words.done, outcome.member->path);
+        ++filesDone_;
+        bytesDone_ += outcome.bytes;
+        if (outcome.lastLink)
+            bytesFreed_ += outcome.bytes;
+        break;
+    case TWCleanupOutcome::Kind::skipped: {
+        writeLine("skipped", outcome.member->path);
+        ++filesSkipped_;
+        const TWCleanupSkipText text = cleanupSkipText(outcome, action_, chosenKept.absolutePath());
+        ++skipsByKind_[text.kind];
+        writeError("twinfind: skipped " + quoted(outcome.member->path) + ": " + text.reason + "\n");
         break;
     }
-    return {};
-}
-
-std::string TWActionRunner::actOnFile(const TWFileSystemPath& kept, TWFileVersion& keptVersion,
-                                      const TWFileSystemPath& file) {
-    // The short reason counts in the summary; the whole one goes out at once.
-    auto skip = [&](const char* kind, const std::string& why) {
-        ++skipsByKind_[kind];
-        std::string line = "twinfind: skipped " + quoted(file) + ": " + why + "\n";
-        std::fwrite(line.data(), 1, line.size(), err_);
-        return std::string(kind);
-    };
-    auto skipFor = [&](TWKeptCopyCheck check) {
-        static const std::map<TWKeptCopyCheck, const char*> kKinds = {
-            {TWKeptCopyCheck::notRegular, "not regular files"},
-            {TWKeptCopyCheck::fileChanged, "changed since the search"},
-            {TWKeptCopyCheck::keptChanged, "kept copy changed"},
-            {TWKeptCopyCheck::different, "different from the kept copy"},
-            {TWKeptCopyCheck::unreadable, "unreadable"},
-            {TWKeptCopyCheck::cancelled, "cancelled"}};
-        return skip(kKinds.at(check), reasonFor(check, kept));
-    };
-    const auto fileSeen = file.seenStat();
-    const std::uint64_t size = fileSeen ? fileSeen->size : 0;
-
-    if (action_ == Action::reflink) {
-        // The kernel compares the bytes itself; only the versions are checked here.
-        const auto keptSeen = kept.seenStat();
-        if (!fileSeen || !keptSeen || !fileSeen->isRegularFile() || !keptSeen->isRegularFile())
-            return skipFor(TWKeptCopyCheck::notRegular);
-        const TWNodeLocation keptWhere = kept.locate();
-        const TWNodeLocation fileWhere = file.locate();
-        if (dryRun_) {
-            auto fileNow = TWStatSnapshot::of(fileWhere.get());
-            auto keptNow = TWStatSnapshot::of(keptWhere.get());
-            if (!fileNow || fileNow->version() != fileSeen->version())
-                return skipFor(TWKeptCopyCheck::fileChanged);
-            if (!keptNow || keptNow->version() != keptVersion)
-                return skipFor(TWKeptCopyCheck::keptChanged);
-            if (fileNow->identity.device != keptNow->identity.device)
-                return skip("on another file system",
-                            "it is not on the file system of its kept copy " + quoted(kept));
-            ++filesDone_, bytesDone_ += size;
-            return {};
-        }
-        const TWBlockSharingOutcome outcome =
-            shareBlocks(keptWhere.get(), keptVersion, fileWhere.get(), fileSeen->version());
-        using Status = TWBlockSharingOutcome::Status;
-        switch (outcome.status) {
-        case Status::shared:
-            ++filesDone_, bytesDone_ += outcome.bytesShared;
-            return {};
-        case Status::fileChanged: return skipFor(TWKeptCopyCheck::fileChanged);
-        case Status::keptChanged: return skipFor(TWKeptCopyCheck::keptChanged);
-        case Status::different:
-            return skip("different from the kept copy",
-                        "the kernel found bytes that differ from those of its kept copy " +
-                            quoted(kept) + "; they were left as they were");
-        case Status::unsupported:
-            return skip("no block sharing on the file system",
-                        std::string("its file system cannot share blocks between files (") +
-                            std::strerror(outcome.error) + "); nothing was changed");
-        case Status::crossDevice:
-            return skip("on another file system",
-                        "it is not on the file system of its kept copy " + quoted(kept));
-        case Status::failed:
-            return skip("failed", std::string("sharing blocks failed: ") +
-                                      std::strerror(outcome.error));
-        }
-        return {};
     }
-
-    const TWKeptCopyCheck check = checkAgainstKeptCopy(kept, keptVersion, file);
-    if (check != TWKeptCopyCheck::same)
-        return skipFor(check);
-
-    if (action_ == Action::trash) {
-        if (!dryRun_) {
-            const TWTrashOutcome outcome = trash_.moveToTrash(file.absolutePath());
-            if (!outcome.moved)
-                return skip("refused by the Trash", std::string("it could not be moved to the "
-                                                                "Trash: ") +
-                                                        std::strerror(outcome.error));
-        }
-        ++filesDone_, bytesDone_ += size;
-        return {};
-    }
-
-    // A hard link.
-    if (fileSeen->identity.device != keptVersion.identity.device)
-        return skip("on another file system",
-                    "a hard link cannot reach its kept copy " + quoted(kept) +
-                        " on another file system");
-    const TWNodeLocation fileWhere = file.locate();
-    const auto fileNow = TWStatSnapshot::of(fileWhere.get());
-    const bool lastLink = fileNow && fileNow->linkCount <= 1;
-    if (!dryRun_) {
-        const TWNodeLocation keptWhere = kept.locate();
-        const TWHardLinkOutcome outcome = replaceWithHardLink(
-            keptWhere.get(), keptVersion, fileWhere.get(), fileSeen->version(), betweenSteps_);
-        using Status = TWHardLinkOutcome::Status;
-        switch (outcome.status) {
-        case Status::linked:
-            if (outcome.keptVersionAfter)
-                keptVersion = *outcome.keptVersionAfter;
-            break;
-        case Status::fileChanged: return skipFor(TWKeptCopyCheck::fileChanged);
-        case Status::keptChanged: return skipFor(TWKeptCopyCheck::keptChanged);
-        case Status::crossDevice:
-            return skip("on another file system",
-                        "a hard link cannot reach its kept copy " + quoted(kept) +
-                            " on another file system or mount");
-        case Status::failed:
-            return skip("failed", std::string("linking failed, the file is as it was: ") +
-                                      std::strerror(outcome.error));
-        }
-    }
-    ++filesDone_, bytesDone_ += size;
-    if (lastLink)
-        bytesFreed_ += size;
-    return {};
+    if (!outcome.strandedPath.empty() && outcome.why != Skip::stranded)
+        writeError("twinfind: a temporary name could not be taken away and is still there: " +
+                   quoted(outcome.strandedPath) + "\n");
 }
 
 int TWActionRunner::finish() {
     std::string summary = "twinfind: ";
     const std::string files = plural(filesDone_, "file", "files");
-    const std::string size = sizeText(bytesDone_);
+    const std::string size = stringForFileSize(bytesDone_);
     switch (action_) {
     case Action::trash:
         summary += dryRun_ ? "would move " + files + " (" + size + ") to the Trash"
@@ -225,7 +184,7 @@ int TWActionRunner::finish() {
         break;
     case Action::hardLink:
         summary += (dryRun_ ? "would replace " : "replaced ") + files +
-                   " with hard links to their kept copies, freeing " + sizeText(bytesFreed_);
+                   " with hard links to their kept copies, freeing " + stringForFileSize(bytesFreed_);
         break;
     case Action::reflink:
         summary += dryRun_ ? "would ask for " + files + " (" + size +
@@ -245,6 +204,6 @@ int TWActionRunner::finish() {
         }
     }
     summary += "\n";
-    std::fwrite(summary.data(), 1, summary.size(), err_);
+    writeError(summary);
     return filesSkipped_ > 0 ? 1 : 0;
 }

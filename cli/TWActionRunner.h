@@ -1,32 +1,29 @@
 #pragma once
 
 #include "cli/TWCommandLine.h"
+#include "model/TWCleanupRun.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWKeepRules.h"
-#include "model/TWKeptCopyCheck.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
 
 class TWTrash;
 
-// Carries out --trash, --link=hard or --link=reflink on the files the keep rules leave to act
-// on, group by group, and tells what it did.
+// Carries out --trash, --link=hard or --link=reflink through the clean-up core (TWCleanupRun:
+// plan, check, act, each file relative to its held folder), group by group, and keeps the
+// record of what it did.
 //
-// Every file is checked just before it is acted on: it must still be the version the search
-// saw, and the kept copy must still be what it was and hold the same bytes now
-// (checkAgainstKeptCopy; for reflink the kernel compares the bytes itself, so only the
-// versions are checked). A file that fails a check, or that the action cannot be carried out
-// on, is skipped with a message, and the run goes on. Nothing is ever deleted.
-//
-// Standard output gets one line a file: "keep: PATH" for the kept file, "reference: PATH" for
-// the group's other reference files, and for each file acted on the action's word
-// ("trash:", "link:", "reflink:" in a dry run; "trashed:", "linked:", "reflinked:" when done;
-// "skipped:" when it was not). Standard error gets a line for each skipped file, saying why,
-// and the summary from finish(). A dry run makes the same checks and changes nothing.
+// Standard output gets one line a file, written and flushed as it happens, so that the record
+// survives an interruption: "keep: PATH" for the kept file (again when another copy had to
+// serve), "reference: PATH" for the group's other reference files, and for each file to act
+// on the action's word ("trash:", "link:", "reflink:" in a dry run; "trashed:", "linked:",
+// "reflinked:" when done; "skipped:" when it was not). Standard error gets a line for each
+// skipped file, saying why, each name the run had to leave behind (a temporary link that
+// could not be taken away), and the summary from finish(). A dry run makes the same checks,
+// asks whether each folder would let the file move, and changes nothing.
 class TWActionRunner {
 public:
     using Action = TWCommandLineOptions::Action;
@@ -38,25 +35,22 @@ public:
     // 1 when some were skipped.
     int finish();
 
-    // For tests: called between the two steps of each hard link (replaceWithHardLink).
-    void setHardLinkBetweenSteps(std::function<int()> hook) { betweenSteps_ = std::move(hook); }
+    // For tests: the race hooks of the clean-up core.
+    void setHooks(TWCleanupRun::Hooks hooks) { run_.setHooks(std::move(hooks)); }
 
     std::uint64_t filesDone() const { return filesDone_; }
     std::uint64_t filesSkipped() const { return filesSkipped_; }
 
 private:
-    // Acts on one file; a reason text when it was skipped, else empty.
-    std::string actOnFile(const TWFileSystemPath& kept, TWFileVersion& keptVersion,
-                          const TWFileSystemPath& file);
-    std::string reasonFor(TWKeptCopyCheck check, const TWFileSystemPath& kept) const;
-    void writeLine(const char* word, const TWFileSystemPath& node);
+    void record(const TWCleanupOutcome& outcome, const TWFileSystemPath& chosenKept);
+    void writeLine(const char* word, const std::string& path);
+    void writeError(const std::string& text);
 
     Action action_;
     bool dryRun_;
-    TWTrash& trash_;
+    TWCleanupRun run_;
     std::FILE* out_;
     std::FILE* err_;
-    std::function<int()> betweenSteps_;
 
     std::uint64_t filesDone_ = 0;
     std::uint64_t bytesDone_ = 0;  // the sizes of the files acted on
@@ -64,3 +58,13 @@ private:
     std::uint64_t filesSkipped_ = 0;
     std::map<std::string, std::uint64_t> skipsByKind_; // a short reason: how many
 };
+
+// The words for why a file was skipped: a short kind for the summary and the whole reason.
+struct TWCleanupSkipText {
+    std::string kind;
+    std::string reason;
+};
+// `chosenKept`: the path of the copy the keep rules chose, named when the run found no kept
+// copy to check against.
+TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, TWCommandLineOptions::Action action,
+                                  const std::string& chosenKept);

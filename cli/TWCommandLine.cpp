@@ -48,6 +48,12 @@ std::string checkActionOptions(const TWCommandLineOptions& options) {
     using Action = TWCommandLineOptions::Action;
     if (options.dryRun && options.action == Action::none)
         return "--dry-run goes with an action: --trash, --link=hard or --link=reflink";
+    // A hard link would make a reference file and the linked name one file: an edit through
+    // that name later would change the reference file too.
+    if (options.action == Action::hardLink && !options.referencePaths.empty())
+        return "--link=hard does not go with --reference: a hard link makes the reference file "
+               "and the linked copy one file, so a later edit of the copy would change the "
+               "reference file too; use --link=reflink or --trash";
     if (!options.loadFile.empty()) {
         if (!options.startPaths.empty())
             return "--load reads saved results instead of searching, and takes no folder";
@@ -351,7 +357,8 @@ Reading:
 Reference folders and keep rules:
   --reference=DIR        files below DIR are searched and grouped like any other, but no
                          rule chooses them and no action moves or links them; DIR is
-                         searched too (may be given more than once)
+                         searched too (may be given more than once); with an action it
+                         must exist; not with --link=hard
   --keep=RULE[,RULE...]  the one file to keep in each group: newest, oldest (modification
                          time), largest, smallest, shortest-path, longest-path, first-start
                          (under the earliest folder given) or path=GLOB; the next rule
@@ -359,7 +366,8 @@ Reference folders and keep rules:
                          first-start,shortest-path when not given)
 
 Acting on the files not kept (identical contents only; each file and its kept copy
-are checked unchanged and byte-identical again just before):
+are checked unchanged and byte-identical again just before, relative to their held
+folders; a copy in a Trash is never the one kept; each line is written as it happens):
   --trash                move them to the Trash
   --link=hard            replace them with hard links to the kept file (same file system)
   --link=reflink         make them share the kept file's blocks (btrfs, XFS)

@@ -6,8 +6,13 @@
 #include "engine/TWStatusText.h"
 #include "model/TWKeepRules.h"
 #include "model/TWSizeText.h"
+#include "platform/TWTrash.h"
 
 #include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +50,7 @@ void writeText(std::FILE* err, const std::string& text) {
 } // namespace
 
 int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, TWTrash& trash,
-                  std::FILE* out, std::FILE* err, const std::function<int()>& hardLinkBetweenSteps) {
+                  std::FILE* out, std::FILE* err, const TWCleanupRun::Hooks& hooks) {
     using Action = TWCommandLineOptions::Action;
     // Kept marks read from a file stand as they are unless rules or an action call for a
     // choice in every group.
@@ -58,11 +63,19 @@ int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, 
         const TWFolderList startFolders(std::move(order));
         const TWKeepRules rules = options.keepRules ? *options.keepRules : TWKeepRules::defaults();
         TWKeptFiles kept;
+        std::function<bool(const TWFileSystemPath&)> mayKeep;
+        if (options.action != Action::none)
+            mayKeep = [&trash](const TWFileSystemPath& node) {
+                return !trash.isPhysicalPathInsideAnyTrash(node.absolutePath());
+            };
         choices.reserve(results.groups.size());
         for (const TWDuplicateGroupRef& group : results.groups) {
             TWFileSystemPath* loaded = options.keepRules ? nullptr : loadedKeptOf(*group, results.kept);
+            // A copy inside a Trash is never the one that stays.
+            if (loaded && options.action != Action::none && trash.isPhysicalPathInsideAnyTrash(loaded->absolutePath()))
+                loaded = nullptr;
             choices.push_back(loaded ? choiceKeeping(*group, loaded)
-                                     : rules.choose(*group, startFolders));
+                                     : rules.choose(*group, startFolders, mayKeep));
             kept.insert(choices.back().kept);
         }
         results.kept = std::move(kept);
@@ -78,7 +91,7 @@ int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, 
 
     if (options.action != Action::none) {
         TWActionRunner runner(options.action, options.dryRun, trash, out, err);
-        runner.setHardLinkBetweenSteps(hardLinkBetweenSteps);
+        runner.setHooks(hooks);
         for (std::size_t g = 0; g < results.groups.size(); ++g)
             runner.actOnGroup(*results.groups[g], choices[g]);
         const int status = runner.finish();
@@ -169,5 +182,37 @@ int loadResultsForCommandLine(const std::string& file, const TWCommandLineOption
                                 static_cast<std::int64_t>(results.groups.size()),
                                 stringForFileSize(bytes)}};
     writeText(err, summary.text() + "\n");
+    return 0;
+}
+
+int checkReferenceFoldersForAction(const TWCommandLineOptions& options, std::FILE* err) {
+    if (options.action == TWCommandLineOptions::Action::none)
+        return 0;
+    for (const std::string& given : options.referencePaths) {
+        const std::string folder = standardizeStartPath(given);
+        int error = ENOENT;
+        if (!folder.empty()) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            error = fd < 0 ? errno : 0;
+            // Listable too: a folder that cannot be listed protects nothing it holds.
+            if (fd >= 0) {
+                if (DIR* listing = ::fdopendir(fd)) {
+                    errno = 0;
+                    if (!::readdir(listing) && errno != 0)
+                        error = errno;
+                    ::closedir(listing);
+                } else {
+                    error = errno;
+                    ::close(fd);
+                }
+            }
+        }
+        if (error != 0) {
+            writeText(err, "twinfind: the reference folder '" + given + "' cannot be read: " +
+                               std::strerror(error) + "; nothing was done, since its files "
+                               "could not be protected\n");
+            return 2;
+        }
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/TWCommandLine.h"
 #include "cli/TWResultPrinter.h"
+#include "model/TWCleanupRun.h"
 #include "engine/TWSavedResults.h"
 #include "model/TWFolderList.h"
 
@@ -24,8 +25,7 @@ class TWTrash;
 // as they are. Returns the exit status: 0, or 1 when saving or writing failed or an action
 // skipped files.
 int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, TWTrash& trash,
-                  std::FILE* out, std::FILE* err,
-                  const std::function<int()>& hardLinkBetweenSteps = {});
+                  std::FILE* out, std::FILE* err, const TWCleanupRun::Hooks& hooks = {});
 
 // The one-line message for a results file that could not be read, without the program name.
 std::string savedResultsProblemText(const std::string& file, const TWSavedResultsProblem& problem);
@@ -35,3 +35,8 @@ std::string savedResultsProblemText(const std::string& file, const TWSavedResult
 // otherwise, with --reference folders marked as well and what was left out told on `err`.
 int loadResultsForCommandLine(const std::string& file, const TWCommandLineOptions& options,
                               std::FILE* err, TWSavedResults& results);
+
+// With an action, a reference folder is a protection the user asked for: each must exist and
+// be a folder that can be read, or nothing is done. 2 and a message on `err` when one is not;
+// else 0 (and always 0 without an action).
+int checkReferenceFoldersForAction(const TWCommandLineOptions& options, std::FILE* err);

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
             options.indexPath.empty() && options.loadFile.empty())
             return 0;
     }
+    if (int status = checkReferenceFoldersForAction(options, stderr))
+        return status;
     // A large output goes out in large writes rather than one per few kilobytes.
     static char outputBuffer[1 << 20];
     if (!options.loadFile.empty()) {

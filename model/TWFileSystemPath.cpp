@@ -153,6 +153,12 @@ TWNodeLocation TWFileSystemPath::locate() const {
     return location;
 }
 
+TWFolderRoute TWFileSystemPath::folderRoute() const {
+    if (!byPath_)
+        return TWFolderRoute(*table_, table_->file(index_).folder);
+    return TWFolderRoute(parentOf(byPath_->absolutePath));
+}
+
 bool TWFileSystemPath::isReadable() const { return isReadableItem(locate().get(), nullptr); }
 
 bool TWFileSystemPath::isVisible() const {
@@ -254,15 +260,20 @@ bool TWFileSystemPath::movedToTrash(TWTrash& trash) {
         return true;
     }
     TWTrashOutcome outcome = trash.moveToTrash(absolutePath());
-    movedToTrash_ = outcome.moved;
-    if (outcome.moved && !outcome.newPath.empty()) {
-        auto moved = std::make_unique<ByPath>();
-        moved->absolutePath = outcome.newPath;
-        moved->seen = seenStat();
-        moved->recordedFolder = recordedFolder();
-        byPath_ = std::move(moved);
-    }
-    return movedToTrash_;
+    if (outcome.moved)
+        didMoveToTrash(outcome.newPath);
+    return outcome.moved;
+}
+
+void TWFileSystemPath::didMoveToTrash(const std::string& newPath) {
+    movedToTrash_ = true;
+    if (newPath.empty())
+        return;
+    auto moved = std::make_unique<ByPath>();
+    moved->absolutePath = newPath;
+    moved->seen = seenStat();
+    moved->recordedFolder = recordedFolder();
+    byPath_ = std::move(moved);
 }
 
 bool TWFileSystemPath::isInTrash(const TWTrash& trash) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TWFileTable.h"
+#include "model/TWFolderRoute.h"
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWItemLocation.h"
 #include "platform/TWStatSnapshot.h"
@@ -96,12 +97,18 @@ public:
     // Moves the item to the trash unless it is in one already; true when it is there
     // afterwards, and then the node follows it to its new path.
     bool movedToTrash(TWTrash& trash);
+    // The item was moved to the trash by someone else (the clean-up core): the node follows it
+    // to `newPath`, and stays where it was when that is empty.
+    void didMoveToTrash(const std::string& newPath);
     bool hasMovedToTrash() const { return movedToTrash_; }
     bool isInTrash(const TWTrash& trash) const;
     // "Trash" for an item in the trash, else the name of the enclosing folder.
     std::string parentPathComponent(const TWTrash& trash) const;
 
     TWNodeLocation locate() const;
+    // How to reach the item's folder again, checked to be the one the search saw: down the
+    // search's chain of folders for a recorded file, else by the folder's path.
+    TWFolderRoute folderRoute() const;
 
     // Whether the file lies in one of the search's reference folders: it is grouped like any
     // other, but no keep rule selects it and no action moves or links it. Set by whoever

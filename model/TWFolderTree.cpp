@@ -50,7 +50,11 @@ TWRecordedFolder::TWRecordedFolder(std::shared_ptr<const TWFolderTree> tree, TWF
 std::string TWRecordedFolder::path() const { return tree_->table().folderPath(folder_); }
 
 bool TWRecordedFolder::isUnchanged(const std::string& path) const {
-    TWFileDescriptor fd(openFolderAt(AT_FDCWD, path.c_str()));
+    return isUnchangedAt(TWItemLocation::forPath(path));
+}
+
+bool TWRecordedFolder::isUnchangedAt(TWItemLocation item) const {
+    TWFileDescriptor fd(openFolderAt(item.directoryFd, item.name));
     if (!fd)
         return false;
     auto now = TWStatSnapshot::ofDescriptor(fd.get());

@@ -45,6 +45,8 @@ public:
     // modification and change times, mode). Nothing is followed; folders deeper than
     // kDeepestFolder below it count as changed. Any thread.
     bool isUnchanged(const std::string& path) const;
+    // The same for the folder at `item` (a held folder and a name), looked up from there.
+    bool isUnchangedAt(TWItemLocation item) const;
 
     static constexpr int kDeepestFolder = 128;
 

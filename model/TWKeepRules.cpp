@@ -45,6 +45,7 @@ struct Candidate {
     std::uint64_t size = 0;
     int startRank = INT_MAX;
     bool reference = false;
+    bool mayKeep = true;
 };
 
 // Below 0 when `a` is to be kept rather than `b`, above 0 for the opposite, 0 for a tie.
@@ -89,6 +90,47 @@ std::string TWKeepRule::text() const {
     return {};
 }
 
+namespace {
+
+// What is wrong with an fnmatch pattern, or an empty text: fnmatch takes an unclosed "[" or a
+// lone trailing backslash without complaint, and then a rule would quietly never match.
+std::string patternProblem(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            if (++i == pattern.size())
+                return "ends in a lone backslash";
+            continue;
+        }
+        if (pattern[i] != '[')
+            continue;
+        std::size_t at = i + 1;
+        if (at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^'))
+            ++at;
+        if (at < pattern.size() && pattern[at] == ']')
+            ++at; // a "]" first in the brackets is one of the characters
+        for (;; ++at) {
+            if (at >= pattern.size())
+                return "has a \"[\" without its \"]\"";
+            if (pattern[at] == ']')
+                break;
+            // A class such as [:alpha:] inside the brackets ends with its own ":]".
+            if (pattern[at] == '[' && at + 1 < pattern.size() &&
+                (pattern[at + 1] == ':' || pattern[at + 1] == '.' || pattern[at + 1] == '=')) {
+                const char close[] = {pattern[at + 1], ']', '\0'};
+                const std::size_t end = pattern.find(close, at + 2);
+                if (end == std::string_view::npos)
+                    return std::string("has a \"[") + pattern[at + 1] + "\" without its \"" +
+                           close + "\"";
+                at = end + 1;
+            }
+        }
+        i = at;
+    }
+    return {};
+}
+
+} // namespace
+
 TWKeepRules TWKeepRules::defaults() {
     return TWKeepRules({{TWKeepRule::Kind::firstStart, {}}, {TWKeepRule::Kind::shortestPath, {}}});
 }
@@ -102,6 +144,9 @@ TWKeepRulesParsing TWKeepRules::parse(std::string_view text) {
             std::string pattern = entry.substr(kPathPrefix.size());
             if (pattern.empty())
                 return {std::nullopt, "the keep rule path= needs a pattern"};
+            if (std::string problem = patternProblem(pattern); !problem.empty())
+                return {std::nullopt, "the pattern of the keep rule path=" + pattern + " " +
+                                          problem + " (write \\[ for a bracket itself)"};
             rules.push_back({TWKeepRule::Kind::pathMatches, std::move(pattern)});
             continue;
         }
@@ -144,8 +189,8 @@ std::string TWKeepRules::text() const {
     return text;
 }
 
-TWKeepChoice TWKeepRules::choose(const TWDuplicateGroup& group,
-                                 const TWFolderList& startFolders) const {
+TWKeepChoice TWKeepRules::choose(const TWDuplicateGroup& group, const TWFolderList& startFolders,
+                                 const std::function<bool(const TWFileSystemPath&)>& mayKeep) const {
     std::vector<Candidate> candidates;
     candidates.reserve(group.fsNodes().size());
     for (const TWFileSystemPathRef& node : group.fsNodes()) {
@@ -158,9 +203,12 @@ TWKeepChoice TWKeepRules::choose(const TWDuplicateGroup& group,
         if (int rank = startFolders.indexHolding(candidate.path); rank >= 0)
             candidate.startRank = rank;
         candidate.reference = node->isReference();
+        candidate.mayKeep = !mayKeep || mayKeep(*node);
         candidates.push_back(std::move(candidate));
     }
     auto keptRather = [this](const Candidate& a, const Candidate& b) {
+        if (a.mayKeep != b.mayKeep)
+            return a.mayKeep;
         if (a.reference != b.reference)
             return a.reference;
         for (const TWKeepRule& rule : rules_)

@@ -3,6 +3,7 @@
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFolderList.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,10 @@ public:
 
     // `startFolders` are the start folders in the order given (for first-start); a file
     // under none of them ranks after every one that is. The group must not be empty.
-    TWKeepChoice choose(const TWDuplicateGroup& group, const TWFolderList& startFolders) const;
+    // `mayKeep`, when given, says which members may be kept at all: one that may not (a copy
+    // inside a Trash) ranks after every one that may, references included.
+    TWKeepChoice choose(const TWDuplicateGroup& group, const TWFolderList& startFolders,
+                        const std::function<bool(const TWFileSystemPath&)>& mayKeep = {}) const;
 
 private:
     std::vector<TWKeepRule> rules_;

@@ -78,24 +78,28 @@ bool sameContentsVersion(const TWFileVersion& a, const TWFileVersion& b) {
     return a.identity == b.identity && a.size == b.size && a.modified == b.modified;
 }
 
+bool isRegularVersion(const std::optional<TWStatSnapshot>& now, const TWFileVersion& version) {
+    return now && now->isRegularFile() && now->version() == version;
+}
+
 } // namespace
 
 TWHardLinkOutcome replaceWithHardLink(TWItemLocation kept, const TWFileVersion& keptVersion,
                                       TWItemLocation file, const TWFileVersion& fileVersion,
-                                      const std::function<int()>& betweenSteps) {
+                                      const TWHardLinkHooks& hooks) {
     TWFileDescriptor keptRef(retryOnInterrupt(
         [&] { return ::openat(kept.directoryFd, kept.name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
     auto keptNow = keptRef ? TWStatSnapshot::ofDescriptor(keptRef.get()) : std::nullopt;
-    if (!keptNow || !keptNow->isRegularFile() || keptNow->version() != keptVersion)
+    if (!isRegularVersion(keptNow, keptVersion))
         return outcome(Status::keptChanged);
 
     FolderAndName target;
     if (!splitLocation(file, target))
         return outcome(Status::fileChanged, errno);
-    const TWItemLocation fileHere{target.folder, target.name.c_str()};
+    const char* name = target.name.c_str();
+    const TWItemLocation fileHere{target.folder, name};
     auto fileNow = TWStatSnapshot::of(fileHere);
-    if (!fileNow || !fileNow->isRegularFile() || fileNow->version() != fileVersion ||
-        fileNow->identity == keptNow->identity)
+    if (!isRegularVersion(fileNow, fileVersion) || fileNow->identity == keptNow->identity)
         return outcome(Status::fileChanged);
     if (fileNow->identity.device != keptNow->identity.device)
         return outcome(Status::crossDevice, EXDEV);
@@ -112,39 +116,66 @@ TWHardLinkOutcome replaceWithHardLink(TWItemLocation kept, const TWFileVersion& 
         return outcome(error == EXDEV ? Status::crossDevice : Status::failed, error);
     }
     const TWItemLocation temporaryHere{target.folder, temporary.c_str()};
-    auto removeTemporary = [&] { ::unlinkat(target.folder, temporary.c_str(), 0); };
-    auto linkedNow = TWStatSnapshot::of(temporaryHere);
-    if (!linkedNow || linkedNow->identity != keptNow->identity) {
-        removeTemporary();
-        return outcome(Status::keptChanged);
-    }
 
-    if (betweenSteps) {
-        if (int error = betweenSteps(); error != 0) {
-            removeTemporary();
-            return outcome(Status::failed, error);
-        }
-    }
+    // From here on the kept file's change time has moved; every outcome tells the new one,
+    // so that a failure with this file does not make its kept copy look changed to the next.
+    auto finish = [&](TWHardLinkOutcome result) {
+        if (auto after = TWStatSnapshot::ofDescriptor(keptRef.get());
+            after && sameContentsVersion(after->version(), keptVersion))
+            result.keptVersionAfter = after->version();
+        return result;
+    };
+    // Takes the temporary name away when it still names `identity` (this call's link to the
+    // kept file, or the file's checked version after the exchange).
+    auto removeTemporary = [&](const TWFileIdentity& identity, TWHardLinkOutcome& result) {
+        auto there = TWStatSnapshot::of(temporaryHere);
+        if (!there || there->identity != identity ||
+            ::unlinkat(target.folder, temporary.c_str(), 0) != 0)
+            result.strandedTemporary = temporary;
+    };
+    auto giveUp = [&](Status status, int error) {
+        TWHardLinkOutcome result = outcome(status, error);
+        removeTemporary(keptNow->identity, result);
+        return finish(std::move(result));
+    };
+
+    auto linkedNow = TWStatSnapshot::of(temporaryHere);
+    if (!linkedNow || linkedNow->identity != keptNow->identity)
+        return giveUp(Status::keptChanged, 0);
+    if (hooks.betweenSteps)
+        if (int error = hooks.betweenSteps(); error != 0)
+            return giveUp(Status::failed, error);
 
     // Step two, after a last look at both.
-    keptNow = TWStatSnapshot::ofDescriptor(keptRef.get());
-    if (!keptNow || !sameContentsVersion(keptNow->version(), keptVersion)) {
-        removeTemporary();
-        return outcome(Status::keptChanged);
-    }
-    fileNow = TWStatSnapshot::of(fileHere);
-    if (!fileNow || !fileNow->isRegularFile() || fileNow->version() != fileVersion) {
-        removeTemporary();
-        return outcome(Status::fileChanged);
-    }
-    if (::renameat(target.folder, temporary.c_str(), target.folder, target.name.c_str()) != 0) {
+    auto keptLast = TWStatSnapshot::ofDescriptor(keptRef.get());
+    if (!keptLast || !sameContentsVersion(keptLast->version(), keptVersion))
+        return giveUp(Status::keptChanged, 0);
+    if (!isRegularVersion(TWStatSnapshot::of(fileHere), fileVersion))
+        return giveUp(Status::fileChanged, 0);
+    if (hooks.beforeExchange)
+        hooks.beforeExchange();
+    if (::renameat2(target.folder, temporary.c_str(), target.folder, name, RENAME_EXCHANGE) != 0) {
         const int error = errno;
-        removeTemporary();
-        return outcome(Status::failed, error);
+        return giveUp(error == EINVAL || error == ENOSYS ? Status::noExchange
+                      : error == ENOENT                  ? Status::fileChanged
+                                                         : Status::failed,
+                      error);
     }
 
+    // Step three: what came out of the file's name must be the version checked.
+    auto cameOut = TWStatSnapshot::of(temporaryHere);
+    if (!cameOut || !cameOut->isRegularFile() ||
+        !sameContentsVersion(cameOut->version(), fileVersion)) {
+        if (::renameat2(target.folder, temporary.c_str(), target.folder, name, RENAME_EXCHANGE) !=
+            0) {
+            // What came out stays under the temporary name, whole; the caller names it.
+            TWHardLinkOutcome result = outcome(Status::fileChanged, errno);
+            result.strandedTemporary = temporary;
+            return finish(std::move(result));
+        }
+        return giveUp(Status::fileChanged, 0);
+    }
     TWHardLinkOutcome linked = outcome(Status::linked);
-    if (auto after = TWStatSnapshot::ofDescriptor(keptRef.get()))
-        linked.keptVersionAfter = after->version();
-    return linked;
+    removeTemporary(fileVersion.identity, linked);
+    return finish(std::move(linked));
 }

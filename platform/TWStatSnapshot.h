@@ -58,6 +58,20 @@ struct TWStatSnapshot {
     bool isSymbolicLink() const;
     bool isRegularFile() const;
     TWFileVersion version() const { return {identity, size, modified, changed}; }
+    std::uint32_t type() const { return mode & 0170000u; } // S_IFMT
+
+    // Whether this, looked at now, is still the item `seen` was: the same version (device,
+    // inode, size, modification and change times) and the same type. The one test of "still
+    // what the search saw" before anything acts on an item.
+    bool isStillAsSeen(const TWStatSnapshot& seen) const {
+        return version() == seen.version() && type() == seen.type();
+    }
+    // The same, but for the change time: what a rename or a link made by this program leaves
+    // of an item it checked (both move the change time).
+    bool isAsSeenButChangeTime(const TWStatSnapshot& seen) const {
+        return identity == seen.identity && size == seen.size && modified == seen.modified &&
+               type() == seen.type();
+    }
 
     // Nothing when the item is gone or cannot be examined.
     static std::optional<TWStatSnapshot> of(TWItemLocation item);

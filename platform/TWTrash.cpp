@@ -1,5 +1,6 @@
 #include "platform/TWTrash.h"
 
+#include "platform/TWCheckedRename.h"
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWMountTable.h"
@@ -309,26 +310,6 @@ int ensureFilesAndInfo(const std::string& root, FolderTrust trust) {
     return ensureFolder(joinPath(root, "info"), trust);
 }
 
-// rename() would silently replace an item of the same name left in files/ without its info
-// file; that item is user data too.
-int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
-                           const std::string& to) {
-    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // The file system cannot promise not to replace; look first. The info file already
-    // reserves the name against other trash users.
-    struct stat status {};
-    if (::fstatat(toFolder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
-    if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0)
-        return 0;
-    return errno;
-}
-
 struct TWTrashFolder {
     std::string root;   // the trash; files/ and info/ lie in it
     std::string topdir; // the mount it serves, for relative Path= values; empty for the home trash
@@ -343,11 +324,14 @@ std::string_view pathValueIn(const TWTrashFolder& trash, std::string_view itemPa
 
 // Moves the item `name` of `folderFd` into a trash's open files/ and info/ folders, under the
 // first free name of `trashedNames` (`trashedNames(1)`, `trashedNames(2)`, ...), after writing
-// its info file for `pathValue`. `newPath` is set to the path in `filesPath`.
+// its info file for `pathValue`. `newPath` is set to the path in `filesPath`. With `expected`,
+// the item moves only as that version (renameIfStill).
 template <typename TrashedNames>
 TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath, int folderFd,
                                const std::string& name, std::string_view pathValue,
-                               const TrashedNames& trashedNames) {
+                               const TrashedNames& trashedNames,
+                               const std::optional<TWStatSnapshot>& expected = std::nullopt,
+                               const std::function<void()>& beforeMove = {}) {
     TWTrashOutcome outcome;
     const std::string contents = infoFileContents(pathValue);
     for (unsigned attempt = 1; attempt <= kMostNameAttempts; ++attempt) {
@@ -370,8 +354,31 @@ TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath
         // A failed close can be the first report of a failed write on network file systems.
         if (::close(infoFile.release()) != 0 && error == 0)
             error = errno;
-        if (error == 0)
-            error = renameWithoutReplacing(folderFd, name, files, trashed);
+        if (error == 0 && expected) {
+            using Status = TWCheckedRenameOutcome::Status;
+            const TWCheckedRenameOutcome renamed = renameIfStill(
+                folderFd, name.c_str(), files, trashed.c_str(), *expected, beforeMove);
+            switch (renamed.status) {
+            case Status::renamed: break;
+            case Status::stranded:
+                // Its info file is right about where it came from: it stays with it.
+                outcome.strandedPath = joinPath(filesPath, trashed);
+                outcome.notAsExpected = true;
+                outcome.error = renamed.error;
+                return outcome;
+            case Status::notAsSeen:
+            case Status::putBack:
+                ::unlinkat(info, infoName.c_str(), 0);
+                outcome.notAsExpected = true;
+                outcome.error = renamed.error;
+                return outcome;
+            case Status::failed: error = renamed.error; break;
+            }
+        } else if (error == 0) {
+            if (beforeMove)
+                beforeMove();
+            error = renameWithoutReplacing(folderFd, name.c_str(), files, trashed.c_str());
+        }
         if (error == 0) {
             outcome.moved = true;
             outcome.newPath = joinPath(filesPath, trashed);
@@ -392,8 +399,10 @@ TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath
 // examined just before it moves), under "._" and the item's name in the trash, with an info
 // file of its own: restoring both brings the item back with its Finder information and
 // resource fork. A companion that cannot follow stays where it was; the item has moved.
-TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, int folderFd, const std::string& name,
-                             const std::string& itemPath) {
+TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, const TWTrashItem& item) {
+    const int folderFd = item.folderFd;
+    const std::string& name = item.name;
+    const std::string& itemPath = item.absolutePath;
     TWTrashOutcome outcome;
     const std::string filesPath = joinPath(trash.root, "files");
     TWFileDescriptor files(::open(filesPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -409,7 +418,8 @@ TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, int folderFd, const std
     }
     outcome = renameIntoTrash(files.get(), info.get(), filesPath, folderFd, name,
                               pathValueIn(trash, itemPath),
-                              [&](unsigned attempt) { return trashName(name, attempt); });
+                              [&](unsigned attempt) { return trashName(name, attempt); },
+                              item.expected, item.beforeMove);
     if (!outcome.moved || name.starts_with("._"))
         return outcome;
 
@@ -439,8 +449,8 @@ std::string userIdText() {
 
 // Tries the top-level trashes of the mount at `topdir` in their order: $topdir/.Trash/$uid
 // when $topdir/.Trash is a real sticky folder, then $topdir/.Trash-$uid.
-TWTrashOutcome moveIntoTopLevelTrash(const std::string& topdir, int folderFd,
-                                     const std::string& name, const std::string& itemPath) {
+TWTrashOutcome moveIntoTopLevelTrash(const std::string& topdir, const TWTrashItem& item) {
+    const std::string& itemPath = item.absolutePath;
     TWTrashOutcome outcome;
     outcome.error = EXDEV;
     const std::string uid = userIdText();
@@ -465,8 +475,8 @@ TWTrashOutcome moveIntoTopLevelTrash(const std::string& topdir, int folderFd,
             outcome.error = error;
             continue;
         }
-        outcome = moveIntoTrash({root, topdir}, folderFd, name, itemPath);
-        if (outcome.moved || outcome.error != EXDEV)
+        outcome = moveIntoTrash({root, topdir}, item);
+        if (outcome.moved || outcome.notAsExpected || outcome.error != EXDEV)
             return outcome;
     }
     return outcome;
@@ -476,59 +486,75 @@ TWTrashOutcome moveIntoTopLevelTrash(const std::string& topdir, int folderFd,
 
 TWTrashOutcome TWFreedesktopTrash::moveToTrash(const std::string& absolutePath) {
     TWTrashOutcome failed;
-    auto fail = [&failed](int error) {
-        failed.error = error;
+    if (absolutePath.empty() || absolutePath[0] != '/') {
+        failed.error = EINVAL;
         return failed;
-    };
-    if (absolutePath.empty() || absolutePath[0] != '/')
-        return fail(EINVAL);
+    }
     std::string_view trimmed = absolutePath;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.remove_suffix(1);
     const std::size_t slash = trimmed.rfind('/');
-    const std::string name(trimmed.substr(slash + 1));
-    if (name.empty() || name == "." || name == "..")
-        return fail(EINVAL);
 
     // Links in the folder part are followed so that Path= names the real place; the item
     // itself is only ever named relative to its open folder, so a final link stays a link.
     const std::string folder = realPath(slash == 0 ? "/" : std::string(trimmed.substr(0, slash)));
-    if (folder.empty())
-        return fail(errno);
+    if (folder.empty()) {
+        failed.error = errno;
+        return failed;
+    }
     TWFileDescriptor folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd)
-        return fail(errno);
-    struct stat item {};
+    if (!folderFd) {
+        failed.error = errno;
+        return failed;
+    }
+    TWTrashItem item;
+    item.folderFd = folderFd.get();
+    item.name = std::string(trimmed.substr(slash + 1));
+    item.absolutePath = joinPath(folder, item.name);
+    return moveToTrashAt(item);
+}
+
+TWTrashOutcome TWFreedesktopTrash::moveToTrashAt(const TWTrashItem& item) {
+    TWTrashOutcome failed;
+    auto fail = [&failed](int error) {
+        failed.error = error;
+        return failed;
+    };
+    const std::string& name = item.name;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        item.absolutePath.empty() || item.absolutePath[0] != '/' ||
+        !item.absolutePath.ends_with("/" + name))
+        return fail(EINVAL);
+    const std::string folder = parentOf(item.absolutePath);
+    struct stat found {};
     struct stat folderStatus {};
-    if (::fstatat(folderFd.get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::fstat(folderFd.get(), &folderStatus) != 0)
+    if (::fstatat(item.folderFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(item.folderFd, &folderStatus) != 0)
         return fail(errno);
-    const std::string itemPath = joinPath(folder, name);
-    if (isInsideTrash(itemPath)) {
+    if (isInsideTrash(item.absolutePath)) {
         TWTrashOutcome already;
         already.moved = true;
-        already.newPath = itemPath;
+        already.newPath = item.absolutePath;
         return already;
     }
 
     const std::string home = homeTrashFolder();
     dev_t homeDevice = 0;
     if (!home.empty() && deviceOfFolder(home, homeDevice) && homeDevice == folderStatus.st_dev) {
-        if (holdsTrash(itemPath, home))
+        if (holdsTrash(item.absolutePath, home))
             return fail(EINVAL);
         int error = ensureFolderPath(home);
         if (error == 0)
             error = ensureFilesAndInfo(home, FolderTrust::FollowLinks);
         if (error != 0)
             return fail(error);
-        TWTrashOutcome outcome = moveIntoTrash({home, {}}, folderFd.get(), name, itemPath);
+        TWTrashOutcome outcome = moveIntoTrash({home, {}}, item);
         // EXDEV here means the same file system reached through another mount (a bind
         // mount): the trash at the top of the item's own mount can still take it.
-        if (outcome.moved || outcome.error != EXDEV)
+        if (outcome.moved || outcome.notAsExpected || outcome.error != EXDEV)
             return outcome;
     }
-    return moveIntoTopLevelTrash(mountPointOf(folder, folderStatus.st_dev), folderFd.get(), name,
-                                 itemPath);
+    return moveIntoTopLevelTrash(mountPointOf(folder, folderStatus.st_dev), item);
 }
 
 bool TWFreedesktopTrash::isInsideTrash(const std::string& absolutePath) const {
@@ -565,6 +591,55 @@ bool TWFreedesktopTrash::isInsideTrash(const std::string& absolutePath) const {
     if (resolved == path && homeFilesResolved == homeFilesNormal)
         return false;
     return liesInTrashFiles(resolved, homeFilesResolved);
+}
+
+namespace {
+
+// Inside a trash by the text of a normal, physical path: below the home trash (in either of
+// its forms), or below any ".Trash" or ".Trash-UID" folder, which is stricter than the files/
+// test of isInsideTrash: it only keeps copies from counting as the one that stays.
+bool liesInAnyTrash(std::string_view path, std::string_view homeNormal,
+                    std::string_view homeResolved) {
+    if (!homeNormal.empty() && isAtOrBelow(homeNormal, path))
+        return true;
+    if (!homeResolved.empty() && isAtOrBelow(homeResolved, path))
+        return true;
+    for (std::string_view part : splitComponents(path))
+        if (part == ".Trash" || part.starts_with(".Trash-"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TWFreedesktopTrash::HomeTrashForms TWFreedesktopTrash::homeTrashForms() const {
+    const std::string home = homeTrashFolder();
+    std::lock_guard<std::mutex> hold(homeFormsLock_);
+    if (homeForms_.given != home || homeForms_.normal.empty() != home.empty()) {
+        homeForms_.given = home;
+        homeForms_.normal = home.empty() ? "" : lexicallyNormal(home);
+        homeForms_.resolved = home.empty() ? "" : resolvedAsFarAsExists(homeForms_.normal, true);
+    }
+    return homeForms_;
+}
+
+bool TWFreedesktopTrash::isInsideAnyTrash(const std::string& absolutePath) const {
+    if (absolutePath.empty() || absolutePath[0] != '/')
+        return false;
+    if (isInsideTrash(absolutePath))
+        return true;
+    const HomeTrashForms home = homeTrashForms();
+    const std::string path = lexicallyNormal(absolutePath);
+    // Either side may have been reached through a link.
+    return liesInAnyTrash(path, home.normal, home.resolved) ||
+           liesInAnyTrash(resolvedAsFarAsExists(path, false), home.normal, home.resolved);
+}
+
+bool TWFreedesktopTrash::isPhysicalPathInsideAnyTrash(const std::string& physicalPath) const {
+    if (physicalPath.empty() || physicalPath[0] != '/')
+        return false;
+    const HomeTrashForms home = homeTrashForms();
+    return liesInAnyTrash(lexicallyNormal(physicalPath), home.normal, home.resolved);
 }
 
 std::string TWFreedesktopTrash::homeTrashFilesFolder() const {

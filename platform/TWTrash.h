@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/TWStatSnapshot.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 
 // What moving one item to the Trash did.
@@ -10,6 +15,26 @@ struct TWTrashOutcome {
     // the companion stayed.
     std::string companionNewPath;
     int error = 0;       // errno of the failure, when not moved
+    // Not moved because the item at its name was not the version expected, or because what
+    // the rename moved was not and it was put back where it was.
+    bool notAsExpected = false;
+    // What the rename moved was not the version expected, and it could not be put back: it is
+    // in the Trash at this path (its info file tells where it was).
+    std::string strandedPath;
+};
+
+// One item to move, named relative to its folder, which the caller holds open and has checked
+// to be the folder it means: nothing is looked up by path again.
+struct TWTrashItem {
+    int folderFd = -1;        // the item's folder (an O_PATH descriptor will do)
+    std::string name;         // the item's name in it: one component
+    std::string absolutePath; // where the item is, for the info file's Path= and for finding
+                              // the mount it is on; may be longer than PATH_MAX
+    // The version to move: just before the rename the item must still be it, and what the
+    // rename moved must be it afterwards, or it goes back (renameIfStill). Nothing: moved as
+    // found.
+    std::optional<TWStatSnapshot> expected;
+    std::function<void()> beforeMove; // for tests: between the last look and the rename
 };
 
 // The Trash as the results window uses it. The desktop implementation keeps the shared
@@ -21,9 +46,23 @@ public:
     // Moves the item at `absolutePath` (raw bytes, not followed if it is a link) into the
     // trash of its file system. Never copies across devices, never deletes.
     virtual TWTrashOutcome moveToTrash(const std::string& absolutePath) = 0;
+    // Moves the item `item` names, relative to its held folder, into the trash of its file
+    // system; what clean-up actions use.
+    virtual TWTrashOutcome moveToTrashAt(const TWTrashItem& item) = 0;
 
     // Whether the path lies inside the files/ folder of a trash (home or top-level).
     virtual bool isInsideTrash(const std::string& absolutePath) const = 0;
+    // Whether the path lies anywhere inside a trash folder (files/, info/ or elsewhere in it):
+    // no copy there may count as the one that stays.
+    virtual bool isInsideAnyTrash(const std::string& absolutePath) const {
+        return isInsideTrash(absolutePath);
+    }
+    // The same for a path known to name no link above its last component (a path the walk
+    // made, or one read back from an open folder), decided by its text: what clean-ups ask
+    // of every member, so it must cost no system call per path.
+    virtual bool isPhysicalPathInsideAnyTrash(const std::string& physicalPath) const {
+        return isInsideAnyTrash(physicalPath);
+    }
 
     // The home trash's files/ folder, the one the path view shows as "Trash".
     virtual std::string homeTrashFilesFolder() const = 0;
@@ -56,14 +95,23 @@ public:
 // - Errors: EINVAL for a path that is not absolute or ends in "." or ".."; the errno of the
 //   failing call otherwise (ENOENT for a missing item). A failure leaves the item in place
 //   and removes the info file it had made.
+//
+// moveToTrashAt works the same way from the held folder: the folder is never resolved again,
+// Path= is `absolutePath` (of any length), and the item moves only through renameIfStill when
+// a version is expected.
 class TWFreedesktopTrash final : public TWTrash {
 public:
     TWTrashOutcome moveToTrash(const std::string& absolutePath) override;
+    TWTrashOutcome moveToTrashAt(const TWTrashItem& item) override;
     // Decided by path components: the path (after "." and ".." are taken out, and again with
     // the existing folders above it resolved) lies below the home trash's files/ folder, or
     // below $topdir/.Trash/$uid/files or $topdir/.Trash-$uid/files of a mount point $topdir.
     // The item itself need not exist.
     bool isInsideTrash(const std::string& absolutePath) const override;
+    // The same for the whole trash folders: the home trash, $topdir/.Trash (any user's) and
+    // $topdir/.Trash-$uid, and any ".Trash" folder above the item.
+    bool isInsideAnyTrash(const std::string& absolutePath) const override;
+    bool isPhysicalPathInsideAnyTrash(const std::string& physicalPath) const override;
     // homeTrashFolder() + "/files"; empty when no home folder is known.
     std::string homeTrashFilesFolder() const override;
 
@@ -74,4 +122,16 @@ public:
 
     // The one instance the applications use.
     static TWFreedesktopTrash& standard();
+
+private:
+    // The home trash as given and with its links resolved, made again only when the given
+    // path changes (tests move HOME). Guarded: any thread may ask.
+    struct HomeTrashForms {
+        std::string given;
+        std::string normal;
+        std::string resolved;
+    };
+    HomeTrashForms homeTrashForms() const;
+    mutable std::mutex homeFormsLock_;
+    mutable HomeTrashForms homeForms_;
 };

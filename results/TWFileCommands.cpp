@@ -267,7 +267,9 @@ TWFileCommands::TrashPlan TWFileCommands::planMoveToTrash() const {
         bool anyMoves = false;
         bool copyStays = false;
         for (const TWFileSystemPathRef& node : group->fsNodes()) {
-            bool inTrash = node->isInTrash(trash_);
+            // No copy anywhere in a trash counts as one that stays (the clean-up's own rule).
+            bool inTrash =
+                node->isInTrash(trash_) || trash_.isPhysicalPathInsideAnyTrash(node->absolutePath());
             if (planned.contains(node.get()))
                 anyMoves = anyMoves || !inTrash;
             else if (!inTrash && node->exists())
@@ -275,7 +277,8 @@ TWFileCommands::TrashPlan TWFileCommands::planMoveToTrash() const {
             if (copyStays)
                 break;
         }
-        if (anyMoves && !copyStays)
+        plan.losesEveryCopy.push_back(anyMoves && !copyStays);
+        if (plan.losesEveryCopy.back())
             ++plan.groupsLosingEveryCopy;
     }
     return plan;

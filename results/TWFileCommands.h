@@ -26,8 +26,10 @@ public:
     struct TrashPlan {
         std::vector<TWFileSystemPathRef> nodes;  // selected files that exist, in row order
         std::vector<TWDuplicateGroupRef> groups; // their groups, in row order
-        // Groups of which no copy would be left outside the Trash.
+        // Groups of which no copy would be left outside the Trash: their count, and for each of
+        // `groups` whether it is one.
         int groupsLosingEveryCopy = 0;
+        std::vector<bool> losesEveryCopy;
         // Selected files in reference folders: the command refuses to move any file then.
         int referenceFiles = 0;
     };

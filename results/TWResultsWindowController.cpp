@@ -15,6 +15,7 @@
 #include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
 #include "results/TWThumbnailLoader.h"
+#include "results/TWTrashSummary.h"
 #include "ui_search.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdlib>
@@ -906,100 +908,40 @@ void TWResultsWindowController::moveFilesToTrash() {
 
 void TWResultsWindowController::startTrashOperation(TWFileCommands::TrashPlan plan) {
     trashOperation_ = new TWTrashOperation(std::move(plan), trash_, this);
-    connect(trashOperation_, &TWTrashOperation::checked, this,
-            &TWResultsWindowController::trashCheckDone);
+    trashOperation_->setHooks(trashHooks_);
     connect(trashOperation_, &TWTrashOperation::finished, this,
             &TWResultsWindowController::trashOperationFinished);
-    trashOperation_->check();
+    trashOperation_->start();
 }
 
-void TWResultsWindowController::trashCheckDone() {
-    TWTrashOperation* operation = trashOperation_;
-    if (operation->wasCancelled()) {
-        endTrashOperation();
+void TWResultsWindowController::trashOperationFinished() {
+    const TWTrashSummary summary =
+        TWTrashSummary::of(trashOperation_->movedCount(), trashOperation_->notMoved());
+    endTrashOperation();
+    // Moved files turn gray and show "Trash"; the files that did not move stay selected.
+    filesModel_->forgetAllRows();
+    std::vector<int> left;
+    for (int row : commands_->selectedRows())
+        if (TWFileSystemPath* node = filesModel_->nodeAtRow(row); node && !node->hasMovedToTrash())
+            left.push_back(row);
+    commands_->selectRows(left);
+    if (left.empty())
+        setPathViewToShowMessage(QString());
+    if (!summary.needsSheet) {
+        ui_->statusField->setText(summary.text);
         emit trashCommandFinished();
         return;
     }
-    const auto& refusals = operation->refusals();
-    if (refusals.empty()) {
-        operation->moveFiles();
-        return;
-    }
-    // The first group refused is named; the others are counted.
-    const TWTrashOperation::Refusal& first = refusals.front();
-    QString message =
-        first.verdict == TWKeptCopyCheck::Verdict::movingFileChanged
-            ? tr("The file at %1 has changed since the search and was not moved to the Trash.")
-                  .arg(display(first.path))
-            : tr("Nothing of %1 was moved to the Trash: no copy that stays is unchanged since "
-                 "the search and identical to the files to be moved.")
-                  .arg(TWGroupsTableModel::groupRowText(*first.group));
-    bool othersCanMove = operation->movableCount() > 0;
-    auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), message,
-                                  othersCanMove ? QMessageBox::Cancel : QMessageBox::Ok, this);
-    sheet->setObjectName(QStringLiteral("keptCopyAlert"));
-    if (refusals.size() > 1)
-        sheet->setInformativeText(
-            tr("%Ln more group(s) were refused for the same reasons.", nullptr,
-               static_cast<int>(refusals.size() - 1)));
-    QPushButton* moveOthers = nullptr;
-    if (othersCanMove) {
-        moveOthers = sheet->addButton(tr("Move the Others"), QMessageBox::AcceptRole);
-        moveOthers->setObjectName(QStringLiteral("moveOthersButton"));
-        sheet->setDefaultButton(QMessageBox::Cancel);
-        sheet->setEscapeButton(QMessageBox::Cancel);
-    }
+    auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), summary.text, QMessageBox::Ok,
+                                  this);
+    sheet->setObjectName(QStringLiteral("trashAlert"));
+    // Paths are no markup.
+    sheet->setInformativeText(
+        Qt::convertFromPlainText(summary.informativeText, Qt::WhiteSpaceNormal));
+    sheet->setDetailedText(summary.detailedText);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QMessageBox::finished, this, [this, sheet, moveOthers] {
-        if (!trashOperation_)
-            return;
-        if (moveOthers && sheet->clickedButton() == moveOthers) {
-            trashOperation_->moveFiles();
-            return;
-        }
-        endTrashOperation();
-        emit trashCommandFinished();
-    });
     sheet->open();
-}
-
-void TWResultsWindowController::trashOperationFinished(const TWTrashOperation::Result& result) {
-    // Moved files change colour and folder text, whether or not all went.
-    filesModel_->forgetAllRows();
-    switch (result.status) {
-    case TWTrashOperation::Status::moved: {
-        // Files of groups that were refused stay selected; everything else was moved.
-        std::vector<int> left;
-        if (trashOperation_ && !trashOperation_->refusals().empty())
-            for (int row : commands_->selectedRows())
-                if (TWFileSystemPath* node = filesModel_->nodeAtRow(row);
-                    node && !node->hasMovedToTrash())
-                    left.push_back(row);
-        commands_->selectRows(left);
-        setPathViewToShowMessage(QString());
-        break;
-    }
-    case TWTrashOperation::Status::cancelled:
-        break;
-    case TWTrashOperation::Status::movingFileChanged:
-        showAlert(tr("The file at %1 has changed since the search and was not moved to the "
-                     "Trash.")
-                      .arg(display(result.path)),
-                  QStringLiteral("trashAlert"));
-        break;
-    case TWTrashOperation::Status::keptCopyChanged:
-        showAlert(tr("The copy kept of %1 changed just before its files were moved; they were "
-                     "not moved to the Trash.")
-                      .arg(TWGroupsTableModel::groupRowText(*result.group)),
-                  QStringLiteral("trashAlert"));
-        break;
-    case TWTrashOperation::Status::failed:
-        showAlert(tr("Couldn't move file at path : %1").arg(display(result.path)),
-                  QStringLiteral("trashAlert"));
-        break;
-    }
-    endTrashOperation();
     emit trashCommandFinished();
 }
 

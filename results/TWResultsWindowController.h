@@ -124,6 +124,8 @@ public:
     // Put other services in place (tests); the window does not take ownership.
     void setRevealService(TWRevealService* service);
     void setFileOpener(TWFileOpener* opener) { opener_ = opener; }
+    // For tests: the hooks of every later Move to Trash's run (TWCleanupRun::Hooks).
+    void setTrashHooks(TWCleanupRun::Hooks hooks) { trashHooks_ = std::move(hooks); }
 
     // Asks for the file to save to (`forSaving`) or to open; an empty text when cancelled.
     using FileChooser = std::function<QString(QWidget* parent, bool forSaving)>;
@@ -163,7 +165,8 @@ public slots:
 signals:
     // After a search has ended and its summary line shows.
     void searchEnded();
-    // After the trash command has ended: files moved, stopped with an alert, or cancelled.
+    // After the trash command has ended: refused, asked and cancelled, or run (its summary
+    // shows in the status line or on a sheet).
     void trashCommandFinished();
     // File › Open Results… chose a file (its path as the file system's bytes, decoded).
     void openResultsRequested(const QString& file);
@@ -196,8 +199,7 @@ private:
     void resizePathViewColumns();
     void applyIconSize();
     void startTrashOperation(TWFileCommands::TrashPlan plan);
-    void trashCheckDone();
-    void trashOperationFinished(const TWTrashOperation::Result& result);
+    void trashOperationFinished();
     void endTrashOperation();
     void addKeepAndSavedResultsCommands();
     void showAlert(const QString& message, const QString& objectName);
@@ -218,6 +220,7 @@ private:
     TWRevealService* reveal_ = nullptr;
     TWFileOpener* opener_ = nullptr;
     QPointer<TWTrashOperation> trashOperation_;
+    TWCleanupRun::Hooks trashHooks_;
     QMenu* columnMenu_ = nullptr;
     QMenu* fileContextMenu_ = nullptr;
     Table currentTable_ = Table::none;

@@ -1,11 +1,10 @@
 #include "results/TWTrashOperation.h"
 
-#include "platform/TWTrash.h"
+#include "model/TWFileSystemPath.h"
 
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
-#include <unordered_map>
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -13,35 +12,30 @@ namespace {
 constexpr int kProgressSteps = 1000;
 constexpr int kShowAfterMilliseconds = 400;
 constexpr int kProgressIntervalMilliseconds = 100;
-// A batch of moves ends after this long, so that the window draws between batches.
-constexpr int kBatchMilliseconds = 30;
-
-TWKeptCopyCheck::Item itemOf(TWFileSystemPath& node) {
-    auto recorded = node.recordedFolder();
-    return {node.absolutePath(), node.seenStat(), recorded, recorded ? node.fileSize() : 0};
-}
 
 } // namespace
 
-TWTrashOperation::TWTrashOperation(TWFileCommands::TrashPlan plan, TWTrash& trash,
-                                   QWidget* window)
+TWTrashOperation::TWTrashOperation(TWFileCommands::TrashPlan plan, TWTrash& trash, QWidget* window)
     : plan_(std::move(plan)), trash_(trash), window_(window) {
     std::unordered_set<const TWFileSystemPath*> planned;
     for (const TWFileSystemPathRef& node : plan_.nodes)
         planned.insert(node.get());
-    for (const TWDuplicateGroupRef& group : plan_.groups) {
-        GroupState state;
-        state.group = group;
-        for (const TWFileSystemPathRef& node : group->fsNodes()) {
-            if (node->isInTrash(trash_))
-                continue; // already moved: neither goes again nor stays
+    for (std::size_t g = 0; g < plan_.groups.size(); ++g) {
+        TWCleanupGroup group;
+        group.everyCopyConfirmed = g < plan_.losesEveryCopy.size() && plan_.losesEveryCopy[g];
+        for (const TWFileSystemPathRef& node : plan_.groups[g]->fsNodes()) {
+            if (node->hasMovedToTrash())
+                continue; // moved already: neither goes again nor stays
             if (planned.contains(node.get()))
-                state.moving.push_back(node);
+                group.acting.push_back(TWCleanupMember::of(*node));
             else if (node->exists())
-                state.staying.push_back(node);
+                group.staying.push_back(TWCleanupMember::of(*node));
         }
-        groups_.push_back(std::move(state));
+        filesToDo_ += group.acting.size();
+        if (!group.acting.empty())
+            groups_.push_back(std::move(group));
     }
+    bytesToDo_ = TWCleanupRun::bytesToCompare(groups_);
     progressTimer_.setInterval(kProgressIntervalMilliseconds);
     connect(&progressTimer_, &QTimer::timeout, this, &TWTrashOperation::showProgress);
 }
@@ -53,24 +47,9 @@ TWTrashOperation::~TWTrashOperation() {
     delete progress_;
 }
 
-void TWTrashOperation::check() {
-    // Groups that lose every copy were confirmed by the user: nothing stays to compare with.
-    std::vector<TWKeptCopyCheck::Group> questions;
-    for (const GroupState& state : groups_) {
-        TWKeptCopyCheck::Group question;
-        if (!state.staying.empty() && !state.moving.empty()) {
-            for (const TWFileSystemPathRef& node : state.moving)
-                question.moving.push_back(itemOf(*node));
-            for (const TWFileSystemPathRef& node : state.staying)
-                question.staying.push_back(itemOf(*node));
-        }
-        questions.push_back(std::move(question));
-    }
-    bytesToCompare_ = TWKeptCopyCheck::bytesToCompare(questions);
-
-    progress_ = new QProgressDialog(tr("Comparing the copies that stay with the files to be "
-                                       "moved..."),
-                                    tr("Cancel"), 0, kProgressSteps, window_);
+void TWTrashOperation::start() {
+    progress_ = new QProgressDialog(tr("Moving files to the Trash..."), tr("Cancel"), 0,
+                                    kProgressSteps, window_);
     progress_->setObjectName(QStringLiteral("trashProgress"));
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(kShowAfterMilliseconds);
@@ -80,154 +59,100 @@ void TWTrashOperation::check() {
     connect(progress_, &QProgressDialog::canceled, this, [this] { cancelRequested_ = true; });
     progressTimer_.start();
 
-    worker_ = std::thread([this, questions = std::move(questions)] {
-        auto answers = TWKeptCopyCheck::check(questions, [this](std::uint64_t done) {
-            bytesCompared_ = done;
+    worker_ = std::thread([this] {
+        TWCleanupRun run(TWCleanupAction::trash, false, trash_);
+        run.setHooks(hooks_);
+        const auto keepGoing = [this](std::uint64_t bytes) {
+            bytesDone_ = bytes;
             return !cancelRequested_.load();
-        });
-        QMetaObject::invokeMethod(
-            this, [this, answers = std::move(answers)]() mutable { checkDone(std::move(answers)); },
-            Qt::QueuedConnection);
+        };
+        const auto report = [this](const TWCleanupOutcome& outcome) {
+            if (outcome.kind == TWCleanupOutcome::Kind::kept)
+                return;
+            Outcome handed;
+            // The member was made of this node, which only the main thread touches.
+            handed.node = const_cast<void*>(outcome.member->tag);
+            handed.moved = outcome.kind == TWCleanupOutcome::Kind::done;
+            handed.newPath = outcome.newPath;
+            handed.notMoved = {outcome.member->path, outcome.why, outcome.error,
+                               outcome.strandedPath};
+            ++filesDone_;
+            handOver(std::move(handed));
+        };
+        for (TWCleanupGroup& group : groups_) {
+            if (!cancelRequested_) {
+                run.run(group, report, keepGoing);
+                continue;
+            }
+            // Cancelled: the groups left are not even planned.
+            for (const TWCleanupMember& member : group.acting) {
+                TWCleanupOutcome outcome;
+                outcome.member = &member;
+                outcome.why = TWCleanupSkip::cancelled;
+                report(outcome);
+            }
+        }
+        std::lock_guard lock(mutex_);
+        workerDone_ = true;
+        if (!takeQueued_) {
+            takeQueued_ = true;
+            QMetaObject::invokeMethod(this, &TWTrashOperation::takeOutcomes, Qt::QueuedConnection);
+        }
     });
 }
 
-bool TWTrashOperation::isCancelRequested() {
-    if (progress_ && progress_->wasCanceled())
-        cancelRequested_ = true;
-    return cancelRequested_;
-}
-
-void TWTrashOperation::showProgress() {
-    if (!progress_ || isCancelRequested())
-        return;
-    std::uint64_t total = 0, done = 0;
-    if (worker_.joinable()) {
-        total = bytesToCompare_;
-        done = std::min(bytesCompared_.load(), total);
-    } else {
-        total = queue_.size();
-        done = next_;
+void TWTrashOperation::handOver(Outcome outcome) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(outcome));
+    // One call takes all that has come by the time it runs: the batches grow while the main
+    // thread is busy.
+    if (!takeQueued_) {
+        takeQueued_ = true;
+        QMetaObject::invokeMethod(this, &TWTrashOperation::takeOutcomes, Qt::QueuedConnection);
     }
-    int value = total == 0 ? 0 : static_cast<int>(done * kProgressSteps / total);
-    progress_->setValue(std::min(value, kProgressSteps - 1));
 }
 
-void TWTrashOperation::checkDone(std::vector<TWKeptCopyCheck::Answer> answers) {
+void TWTrashOperation::takeOutcomes() {
+    std::vector<Outcome> batch;
+    bool workerDone = false;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+        takeQueued_ = false;
+        workerDone = workerDone_;
+    }
+    for (Outcome& outcome : batch) {
+        if (outcome.moved) {
+            static_cast<TWFileSystemPath*>(outcome.node)->didMoveToTrash(outcome.newPath);
+            ++moved_;
+            continue;
+        }
+        cancelled_ = cancelled_ || outcome.notMoved.why == TWCleanupSkip::cancelled;
+        notMoved_.push_back(std::move(outcome.notMoved));
+    }
+    if (!workerDone)
+        return;
     worker_.join();
     progressTimer_.stop();
-    // Cancel pressed as the last comparison ended still means that nothing moves.
-    cancelled_ = isCancelRequested();
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        GroupState& state = groups_[g];
-        const TWKeptCopyCheck::Answer& answer = answers[g];
-        if (answer.verdict == TWKeptCopyCheck::Verdict::cancelled) {
-            cancelled_ = true;
-            continue;
-        }
-        bool nothingToCompare = state.staying.empty() || state.moving.empty();
-        if (nothingToCompare || answer.verdict == TWKeptCopyCheck::Verdict::kept) {
-            state.passed = true;
-            if (!nothingToCompare)
-                state.kept = state.staying[static_cast<std::size_t>(answer.keptIndex)];
-            continue;
-        }
-        Refusal refusal{state.group, answer.verdict, {}};
-        if (answer.verdict == TWKeptCopyCheck::Verdict::movingFileChanged)
-            refusal.path = state.moving[static_cast<std::size_t>(answer.changedIndex)]
-                               ->absolutePath();
-        refusals_.push_back(std::move(refusal));
-    }
     if (progress_) {
         progress_->reset(); // also stops it from showing itself later
         progress_->hide();
     }
-    emit checked();
+    emit finished();
 }
 
-int TWTrashOperation::movableCount() const {
-    int count = 0;
-    for (const GroupState& state : groups_)
-        if (state.passed)
-            count += static_cast<int>(state.moving.size());
-    return count;
-}
-
-void TWTrashOperation::moveFiles() {
-    // In row order, as planned, skipping the groups that did not pass.
-    std::unordered_map<const TWDuplicateGroup*, std::size_t> stateOf;
-    for (std::size_t g = 0; g < groups_.size(); ++g)
-        stateOf[groups_[g].group.get()] = g;
-    std::unordered_set<const TWFileSystemPath*> moving;
-    for (const GroupState& state : groups_)
-        if (state.passed)
-            for (const TWFileSystemPathRef& node : state.moving)
-                moving.insert(node.get());
-    for (const TWDuplicateGroupRef& group : plan_.groups)
-        for (const TWFileSystemPathRef& node : group->fsNodes())
-            if (moving.contains(node.get()))
-                queue_.emplace_back(node, stateOf[group.get()]);
-    // The planned order is row order; a group's members are rows in the group's order.
-    if (progress_) {
-        progress_->setLabelText(tr("Moving files to the Trash..."));
-        progress_->setValue(0);
-    }
-    progressTimer_.start();
-    QMetaObject::invokeMethod(this, &TWTrashOperation::moveBatch, Qt::QueuedConnection);
-}
-
-void TWTrashOperation::moveBatch() {
-    QElapsedTimer batch;
-    batch.start();
-    while (next_ < queue_.size()) {
-        if (isCancelRequested()) {
-            result_.status = Status::cancelled;
-            finish(result_);
-            return;
-        }
-        const auto& [node, g] = queue_[next_];
-        const GroupState& state = groups_[g];
-        ++next_;
-        if (!node->exists())
-            continue; // gone meanwhile: nothing to move
-        if (node->isInTrash(trash_)) {
-            ++result_.movedCount;
-            continue;
-        }
-        if (!node->isUnchangedSinceSeen()) {
-            result_.status = Status::movingFileChanged;
-            result_.path = node->absolutePath();
-            finish(result_);
-            return;
-        }
-        if (state.kept && !state.kept->isUnchangedSinceSeen()) {
-            result_.status = Status::keptCopyChanged;
-            result_.group = state.group;
-            finish(result_);
-            return;
-        }
-        if (!node->movedToTrash(trash_)) {
-            result_.status = Status::failed;
-            result_.path = node->absolutePath();
-            finish(result_);
-            return;
-        }
-        ++result_.movedCount;
-        if (batch.elapsed() >= kBatchMilliseconds)
-            break;
-    }
-    if (next_ < queue_.size()) {
-        QMetaObject::invokeMethod(this, &TWTrashOperation::moveBatch, Qt::QueuedConnection);
+void TWTrashOperation::showProgress() {
+    if (!progress_)
+        return;
+    if (progress_->wasCanceled()) {
+        cancelRequested_ = true;
         return;
     }
-    result_.status = Status::moved;
-    finish(result_);
-}
-
-void TWTrashOperation::finish(Result result) {
-    progressTimer_.stop();
-    if (progress_) {
-        progress_->reset();
-        progress_->hide();
-    }
-    emit finished(result);
+    // By the bytes compared or by the files done, whichever is further: files skipped
+    // before any comparison count only as files.
+    auto steps = [](std::uint64_t done, std::uint64_t total) {
+        return total == 0 ? 0 : static_cast<int>(std::min(done, total) * kProgressSteps / total);
+    };
+    const int value = std::max(steps(bytesDone_, bytesToDo_), steps(filesDone_, filesToDo_));
+    progress_->setValue(std::min(value, kProgressSteps - 1));
 }

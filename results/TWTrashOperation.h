@@ -1,13 +1,14 @@
 #pragma once
 
+#include "model/TWCleanupRun.h"
 #include "results/TWFileCommands.h"
-#include "results/TWKeptCopyCheck.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
-#include <memory>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,87 +18,78 @@ class QWidget;
 class TWTrash;
 
 // One run of the trash command, after the selection has been planned (and a move of every
-// copy of a group confirmed): first the kept-copy check, then the moves.
+// copy of a group confirmed), through the clean-up core (TWCleanupRun).
 //
-// check() compares, on a worker thread, each group's files that go with the copies that stay
-// (TWKeptCopyCheck), while a window-modal progress dialog with Cancel shows once it takes
-// longer than a moment; checked() follows on the main thread. moveFiles() then moves the files
-// of the groups that passed, on the main thread a batch at a time so that the window keeps
-// drawing, under the same dialog. Just before each move the file is checked once more to be
-// what the search saw, and so is the copy its group keeps; the first file that is not, or
-// that the Trash refuses, ends the moves. finished() tells how it ended.
+// Each planned group becomes a TWCleanupGroup: its selected files go, its other files stay
+// (those already moved to the Trash, and those gone, neither go nor stay), in the group's
+// order. A worker thread checks and moves them group by group, file by file, while a
+// window-modal progress dialog with Cancel shows once it takes longer than a moment. A file
+// that is not moved is that file's alone: the run goes on with the others, and Cancel stops it
+// before the next file. The outcomes reach the main thread in batches, where the node of each
+// file moved follows it into the Trash; finished() follows the last.
 //
-// Nodes are only touched on the main thread; the worker sees paths and the attributes the
-// search saw. Destroying the operation cancels it and waits for the worker.
+// Nodes are only touched on the main thread; the worker sees the members, values made of them
+// before it starts (the operation holds the groups, and so the nodes behind the members).
+// Destroying the operation cancels it and waits for the worker.
 class TWTrashOperation final : public QObject {
     Q_OBJECT
 public:
-    enum class Status {
-        moved,           // every file that was to go is in the Trash
-        failed,          // the Trash refused `path`
-        movingFileChanged, // `path` has changed since the search; not moved
-        keptCopyChanged, // the copy kept for `group` changed just before a move
-        cancelled,
-    };
-    struct Result {
-        Status status = Status::moved;
+    // A file that was not moved, and why.
+    struct NotMoved {
         std::string path;
-        TWDuplicateGroupRef group;
-        int movedCount = 0;
-    };
-    struct Refusal {
-        TWDuplicateGroupRef group;
-        TWKeptCopyCheck::Verdict verdict;
-        std::string path; // the changed file, for movingFileChanged
+        TWCleanupSkip why = TWCleanupSkip::none;
+        int error = 0;            // errno, where a call failed
+        std::string strandedPath; // what moved in its place and could not be put back
     };
 
     TWTrashOperation(TWFileCommands::TrashPlan plan, TWTrash& trash, QWidget* window);
     ~TWTrashOperation() override;
 
-    void check();
-    // The groups whose files may not go, in row order; valid after checked().
-    const std::vector<Refusal>& refusals() const { return refusals_; }
+    // For tests: hooks of the run (TWCleanupRun::Hooks), set before start().
+    void setHooks(TWCleanupRun::Hooks hooks) { hooks_ = std::move(hooks); }
+    void start();
+
+    // After finished(): how many files went, which did not, in the order they were met, and
+    // whether Cancel stopped the run.
+    int movedCount() const { return moved_; }
+    const std::vector<NotMoved>& notMoved() const { return notMoved_; }
     bool wasCancelled() const { return cancelled_; }
-    // How many planned files belong to groups that passed the check.
-    int movableCount() const;
-    // Moves the files of the groups that passed.
-    void moveFiles();
 
 signals:
-    void checked();
-    void finished(const TWTrashOperation::Result& result);
+    void finished();
 
 private:
-    struct GroupState {
-        TWDuplicateGroupRef group;
-        std::vector<TWFileSystemPathRef> moving;
-        std::vector<TWFileSystemPathRef> staying;
-        TWFileSystemPathRef kept; // after the check: the copy that stays
-        bool passed = false;
+    // What the worker hands over of one outcome: nothing that points into the groups.
+    struct Outcome {
+        void* node = nullptr;
+        bool moved = false;
+        std::string newPath;
+        NotMoved notMoved;
     };
-    void checkDone(std::vector<TWKeptCopyCheck::Answer> answers);
-    // Cancel pressed, or the dialog cancelled otherwise; tells the worker too.
-    bool isCancelRequested();
+    void handOver(Outcome outcome);
+    void takeOutcomes();
     void showProgress();
-    void moveBatch();
-    void finish(Result result);
 
     TWFileCommands::TrashPlan plan_;
     TWTrash& trash_;
     QPointer<QWidget> window_;
-    std::vector<GroupState> groups_;
-    std::vector<Refusal> refusals_;
+    std::vector<TWCleanupGroup> groups_;
+    TWCleanupRun::Hooks hooks_;
     QPointer<QProgressDialog> progress_;
     QTimer progressTimer_;
     std::thread worker_;
     std::atomic<bool> cancelRequested_{false};
-    std::atomic<std::uint64_t> bytesCompared_{0};
-    std::uint64_t bytesToCompare_ = 0;
+    std::atomic<std::uint64_t> bytesDone_{0};
+    std::atomic<std::uint64_t> filesDone_{0};
+    std::uint64_t bytesToDo_ = 0;
+    std::uint64_t filesToDo_ = 0;
+    // Handed over by the worker, not yet taken by the main thread.
+    std::mutex mutex_;
+    std::vector<Outcome> pending_;
+    bool takeQueued_ = false;
+    bool workerDone_ = false;
+    // The main thread's account.
+    int moved_ = 0;
+    std::vector<NotMoved> notMoved_;
     bool cancelled_ = false;
-    // Moving.
-    std::vector<std::pair<TWFileSystemPathRef, std::size_t>> queue_; // node, group state
-    std::size_t next_ = 0;
-    Result result_;
 };
-
-Q_DECLARE_METATYPE(TWTrashOperation::Result)

@@ -432,14 +432,6 @@
         <translation>In den Papierkorb verschieben</translation>
     </message>
     <message>
-        <source>The file at %1 has changed since the search and was not moved to the Trash.</source>
-        <translation>Die Datei unter %1 hat sich seit der Suche geändert und wurde nicht in den Papierkorb verschoben.</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t move file at path : %1</source>
-        <translation>Die Datei unter %1 konnte nicht verschoben werden.</translation>
-    </message>
-    <message>
         <source>An empty start path names no folder; it was not searched.</source>
         <translation>Ein leerer Startpfad nennt keinen Ordner; er wurde nicht durchsucht.</translation>
     </message>
@@ -484,18 +476,6 @@
         <translation>%1 konnte nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</translation>
     </message>
     <message>
-        <source>Nothing of %1 was moved to the Trash: no copy that stays is unchanged since the search and identical to the files to be moved.</source>
-        <translation>Nichts aus %1 wurde in den Papierkorb verschoben: Keine Kopie, die bleibt, ist seit der Suche unverändert und gleich den Dateien, die verschoben werden sollten.</translation>
-    </message>
-    <message>
-        <source>Move the Others</source>
-        <translation>Die anderen verschieben</translation>
-    </message>
-    <message>
-        <source>The copy kept of %1 changed just before its files were moved; they were not moved to the Trash.</source>
-        <translation>Die behaltene Kopie von %1 hat sich kurz vor dem Verschieben geändert; die Dateien wurden nicht in den Papierkorb verschoben.</translation>
-    </message>
-    <message>
         <source>Each opens in the application its kind opens with.</source>
         <translation>Jede öffnet sich in der Anwendung, mit der Dateien ihrer Art geöffnet werden.</translation>
     </message>
@@ -518,13 +498,6 @@
         <translation>
             <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppe. Alle in den Papierkorb verschieben?</numerusform>
             <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppen. Alle in den Papierkorb verschieben?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln more group(s) were refused for the same reasons.</source>
-        <translation>
-            <numerusform>%Ln weitere Gruppe wurde aus denselben Gründen abgelehnt.</numerusform>
-            <numerusform>%Ln weitere Gruppen wurden aus denselben Gründen abgelehnt.</numerusform>
         </translation>
     </message>
     <message>
@@ -696,16 +669,106 @@
 <context>
     <name>TWTrashOperation</name>
     <message>
-        <source>Comparing the copies that stay with the files to be moved...</source>
-        <translation>Die bleibenden Kopien werden mit den zu verschiebenden Dateien verglichen …</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Moving files to the Trash...</source>
         <translation>Dateien werden in den Papierkorb verschoben …</translation>
+    </message>
+</context>
+<context>
+    <name>TWTrashSummary</name>
+    <message>
+        <source>It could not be moved.</source>
+        <translation>Sie konnte nicht verschoben werden.</translation>
+    </message>
+    <message>
+        <source>It could not be moved: %1.</source>
+        <translation>Sie konnte nicht verschoben werden: %1.</translation>
+    </message>
+    <message>
+        <source>It is the same file as a copy that stays.</source>
+        <translation>Sie ist dieselbe Datei wie eine Kopie, die bleibt.</translation>
+    </message>
+    <message>
+        <source>It is listed twice: the same file as another one that was to go.</source>
+        <translation>Sie ist doppelt aufgeführt: dieselbe Datei wie eine andere, die verschoben werden sollte.</translation>
+    </message>
+    <message>
+        <source>It is in the Trash already.</source>
+        <translation>Sie ist schon im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>No copy of it would stay outside the Trash.</source>
+        <translation>Keine Kopie davon bliebe außerhalb des Papierkorbs.</translation>
+    </message>
+    <message>
+        <source>It is gone or has changed since the search.</source>
+        <translation>Sie ist verschwunden oder hat sich seit der Suche geändert.</translation>
+    </message>
+    <message>
+        <source>Its folder is gone or is no longer the folder the search saw.</source>
+        <translation>Ihr Ordner ist verschwunden oder nicht mehr der Ordner, den die Suche gesehen hat.</translation>
+    </message>
+    <message>
+        <source>No copy that stays is still as the search saw it.</source>
+        <translation>Keine Kopie, die bleibt, ist noch so, wie die Suche sie gesehen hat.</translation>
+    </message>
+    <message>
+        <source>Its bytes differ from those of the copy that stays.</source>
+        <translation>Ihr Inhalt unterscheidet sich von dem der Kopie, die bleibt.</translation>
+    </message>
+    <message>
+        <source>It or the copy that stays could not be read to the end.</source>
+        <translation>Sie oder die Kopie, die bleibt, ließ sich nicht bis zum Ende lesen.</translation>
+    </message>
+    <message>
+        <source>Something else was at its name when it was moved and could not be put back: that item is in the Trash at %1.</source>
+        <translation>Beim Verschieben lag etwas anderes unter ihrem Namen und ließ sich nicht zurücklegen: Es liegt im Papierkorb unter %1.</translation>
+    </message>
+    <message>
+        <source>Cancelled before it was moved.</source>
+        <translation>Abgebrochen, bevor sie verschoben wurde.</translation>
+    </message>
+    <message>
+        <source>It was not moved.</source>
+        <translation>Sie wurde nicht verschoben.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the Trash.</source>
+        <translation>
+            <numerusform>%n Datei in den Papierkorb verschoben.</numerusform>
+            <numerusform>%n Dateien in den Papierkorb verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Cancelled: moved %n file(s) to the Trash, %1 not moved.</source>
+        <translation>
+            <numerusform>Abgebrochen: %n Datei in den Papierkorb verschoben, %1 nicht verschoben.</numerusform>
+            <numerusform>Abgebrochen: %n Dateien in den Papierkorb verschoben, %1 nicht verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the Trash; %1 not moved.</source>
+        <translation>
+            <numerusform>%n Datei in den Papierkorb verschoben; %1 nicht verschoben.</numerusform>
+            <numerusform>%n Dateien in den Papierkorb verschoben; %1 nicht verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more file(s) not moved are listed in the details.</source>
+        <translation>
+            <numerusform>%n weitere nicht verschobene Datei steht in den Details.</numerusform>
+            <numerusform>%n weitere nicht verschobene Dateien stehen in den Details.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) were not moved because the command was cancelled.</source>
+        <translation>
+            <numerusform>%n Datei wurde nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
+            <numerusform>%n Dateien wurden nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -25,13 +25,6 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%Ln more group(s) were refused for the same reasons.</source>
-        <translation>
-            <numerusform>%Ln more group was refused for the same reasons.</numerusform>
-            <numerusform>%Ln more groups were refused for the same reasons.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n file(s) that changed or went since the results were saved were left out.</source>
         <translation>
             <numerusform>%n file that changed or went since the results were saved was left out.</numerusform>
@@ -95,6 +88,44 @@
         <translation>
             <numerusform>Found %d files and %d folders in %d matching group (%@).</numerusform>
             <numerusform>Found %d files and %d folders in %d matching groups (%@).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TWTrashSummary</name>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the Trash.</source>
+        <translation>
+            <numerusform>Moved %n file to the Trash.</numerusform>
+            <numerusform>Moved %n files to the Trash.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Cancelled: moved %n file(s) to the Trash, %1 not moved.</source>
+        <translation>
+            <numerusform>Cancelled: moved %n file to the Trash, %1 not moved.</numerusform>
+            <numerusform>Cancelled: moved %n files to the Trash, %1 not moved.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the Trash; %1 not moved.</source>
+        <translation>
+            <numerusform>Moved %n file to the Trash; %1 not moved.</numerusform>
+            <numerusform>Moved %n files to the Trash; %1 not moved.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more file(s) not moved are listed in the details.</source>
+        <translation>
+            <numerusform>%n more file not moved is listed in the details.</numerusform>
+            <numerusform>%n more files not moved are listed in the details.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) were not moved because the command was cancelled.</source>
+        <translation>
+            <numerusform>%n file was not moved because the command was cancelled.</numerusform>
+            <numerusform>%n files were not moved because the command was cancelled.</numerusform>
         </translation>
     </message>
 </context>

@@ -40,6 +40,7 @@ namespace {
 class NoTrash final : public TWTrash {
 public:
     TWTrashOutcome moveToTrash(const std::string&) override { return {}; }
+    TWTrashOutcome moveToTrashAt(const TWTrashItem&) override { return {}; }
     bool isInsideTrash(const std::string&) const override { return false; }
     std::string homeTrashFilesFolder() const override { return "/nonexistent"; }
 };

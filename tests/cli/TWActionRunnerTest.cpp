@@ -35,6 +35,9 @@ protected:
     Finished searchChangeAndAct(const std::vector<std::string>& arguments,
                                 const std::function<void()>& meanwhile,
                                 const std::function<int()>& betweenSteps = {}) {
+        TWCleanupRun::Hooks hooks;
+        if (betweenSteps)
+            hooks.hardLinkBetweenSteps = [betweenSteps](const TWCleanupMember&) { return betweenSteps(); };
         tree.file("s/keep.txt", contents);
         tree.file("s/longer name/copy1.txt", contents);
         tree.file("s/longer name/copy2.txt", contents);
@@ -49,7 +52,7 @@ protected:
         Finished finished;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        finished.status = finishResults(results, *parsed.options, trash, out, err, betweenSteps);
+        finished.status = finishResults(results, *parsed.options, trash, out, err, hooks);
         for (auto [file, text] : {std::pair{out, &finished.out}, std::pair{err, &finished.err}}) {
             std::rewind(file);
             char buffer[4096];
@@ -78,7 +81,7 @@ TEST_F(ActionRunnerTest, AKeptCopyChangedInPlaceStopsTheActionOnItsGroup) {
         EXPECT_EQ(readFile(tree.path("s/longer name/copy2.txt")), contents);
         EXPECT_NE(inodeOf(tree.path("s/longer name/copy1.txt")), inodeOf(tree.path("s/keep.txt")));
         EXPECT_NE(finished.err.find("its kept copy '" + tree.path("s/keep.txt") +
-                                    "' has changed since the search"),
+                                    "' has changed or is gone"),
                   std::string::npos)
             << finished.err;
         EXPECT_NE(finished.err.find("skipped 2 files: 2 kept copy changed"), std::string::npos)
@@ -120,7 +123,7 @@ TEST_F(ActionRunnerTest, AFailingSecondStepOfAHardLinkLeavesEveryFileWhole) {
     EXPECT_EQ(inodeOf(tree.path("s/longer name/copy1.txt")), inode1);
     EXPECT_EQ(readFile(tree.path("s/longer name/copy1.txt")), contents);
     EXPECT_EQ(readFile(tree.path("s/longer name/copy2.txt")), contents);
-    EXPECT_NE(finished.err.find("linking failed, the file is as it was"), std::string::npos)
+    EXPECT_NE(finished.err.find("Input/output error; it is as it was"), std::string::npos)
         << finished.err;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -151,19 +152,31 @@ TEST_F(CleanupCommandTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
     struct Case {
         const char* action;
         const char* word;
+        bool reference; // hard links refuse reference folders
     };
-    const Case cases[] = {{"--trash", "trash: "}, {"--link=hard", "link: "}, {"--link=reflink", "reflink: "}};
+    const Case cases[] = {{"--trash", "trash: ", true},
+                          {"--link=hard", "link: ", false},
+                          {"--link=reflink", "reflink: ", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         const auto before = listing(tree.root());
-        const ProgramRun result = run({"--dry-run", c.action, "--reference=" + at("library"),
-                                "--keep=longest-path", at("photos")});
+        std::vector<std::string> arguments = {"--dry-run", c.action, "--keep=longest-path",
+                                              at("photos")};
+        if (c.reference)
+            arguments.push_back("--reference=" + at("library"));
+        const ProgramRun result = run(arguments);
         EXPECT_EQ(listing(tree.root()), before);
         EXPECT_EQ(result.status, 0) << result.err;
-        const std::vector<std::string> expected = {
-            "keep: " + at("library/a.jpg"), c.word + at("photos/old/a.jpg"), c.word + at("photos/a.jpg"), "",
+        std::vector<std::string> expected = {
             "keep: " + at("photos/deep/er/c.bin"), c.word + at("photos/c.bin"), "",
             "keep: " + at("photos/b copy.txt"), c.word + at("photos/b.txt"), ""};
+        if (c.reference)
+            expected.insert(expected.end(), {"keep: " + at("library/a.jpg"),
+                                             c.word + at("photos/old/a.jpg"),
+                                             c.word + at("photos/a.jpg"), ""});
+        else
+            expected.insert(expected.end(),
+                            {"keep: " + at("photos/old/a.jpg"), c.word + at("photos/a.jpg"), ""});
         auto lines = result.lines();
         EXPECT_EQ(lines.size(), expected.size()) << result.out;
         for (const std::string& line : expected)
@@ -305,6 +318,11 @@ TEST_F(CleanupCommandTest, BadUsageAndDamagedResultsActOnNothing) {
         {{"--keep=latest", "--trash", at("photos")}, "unknown keep rule 'latest'"},
         {{"--load=" + good, at("photos")}, "takes no folder"},
         {{"--trash", "--json", at("photos")}, "do not go with it"},
+        // Protection asked for and missing: nothing is done, searched or loaded.
+        {{"--trash", "--reference=" + at("librar"), at("photos")}, "the reference folder"},
+        {{"--load=" + good, "--link=reflink", "--reference=" + at("gone")}, "the reference folder"},
+        {{"--link=hard", "--reference=" + at("library"), at("photos")}, "use --link=reflink or --trash"},
+        {{"--keep=path=[", "--trash", at("photos")}, "without its"},
     };
     const auto before = listing(tree.root());
     for (const Case& c : cases) {
@@ -317,6 +335,60 @@ TEST_F(CleanupCommandTest, BadUsageAndDamagedResultsActOnNothing) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_EQ(listing(tree.root()), before);
+}
+
+TEST_F(CleanupCommandTest, AKillMidRunLeavesARecordOfEveryActButTheLastAtMost) {
+    constexpr int kPairs = 300;
+    for (int k = 0; k < kPairs; ++k) {
+        const std::string contents = "pair " + std::to_string(k);
+        tree.file("many/" + std::to_string(k) + "/a", contents);
+        tree.file("many/" + std::to_string(k) + "/b", contents);
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = TWINFIND_PROGRAM, link = "--link=hard", keep = "--keep=path=*/a",
+                folder = tree.path("many");
+    char* argv[] = {program.data(), link.data(), keep.data(), folder.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+
+    // Killed once it has told of 40 links: whatever it had done by then must be on record.
+    std::string record;
+    int linked = 0;
+    char buffer[4096];
+    for (ssize_t got; linked < 40 && (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        record.append(buffer, static_cast<std::size_t>(got));
+        linked = 0;
+        for (std::size_t at = 0; (at = record.find("linked: ", at)) != std::string::npos; ++at)
+            ++linked;
+    }
+    ::kill(pid, SIGKILL);
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        record.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_GE(linked, 40);
+
+    int onDisk = 0, onRecord = 0;
+    for (int k = 0; k < kPairs; ++k) {
+        const std::string b = tree.path("many/" + std::to_string(k) + "/b");
+        const bool isLinked = inodeOf(b) == inodeOf(tree.path("many/" + std::to_string(k) + "/a"));
+        const bool recorded = record.find("linked: " + b + "\n") != std::string::npos;
+        onDisk += isLinked;
+        onRecord += recorded;
+        EXPECT_TRUE(isLinked || !recorded) << b;
+        EXPECT_EQ(readFile(b), "pair " + std::to_string(k));
+    }
+    EXPECT_GE(onRecord, 40);
+    EXPECT_LE(onDisk - onRecord, 1) << "acts without a line in the record";
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(CommandLineActionsTest, EachOptionSetsWhatItNames) {
         {{"--trash", "--trash"}, Action::trash},
         {{"--contents", "--trash"}, Action::trash},
         {{"--trash", "--resource-forks", "--min-size=1k", "--skip-invisible"}, Action::trash},
-        {{"--load=r.json", "--link=hard", "--reference=/more"}, Action::hardLink},
+        {{"--load=r.json", "--link=reflink", "--reference=/more"}, Action::reflink},
         {{"--load=r.json", "--save=s.json"}, Action::none},
         {{"--trash", "--cache", "--index=i.jsonl"}, Action::trash},
         {{"--load=r.json", "--cache-clear", "--trash"}, Action::trash},
@@ -71,6 +71,10 @@ TEST(CommandLineActionsTest, CombinationsThatMakeNoSenseAreRefused) {
         {"--folders", "--trash"},   {"--folders", "--link=hard", "--dry-run"},
         {"--folders", "--save=s.json"},
         {"--load=r.json", "--cache"}, {"--load=r.json", "--index=i.jsonl"},
+        // A hard link would make a reference file editable through the linked name.
+        {"--link=hard", "--reference=/lib"}, {"--load=r.json", "--link=hard", "--reference=/lib"},
+        // Patterns fnmatch would take and never match.
+        {"--keep=path=["}, {"--keep=path=*[a-"}, {"--keep=path=a\\"}, {"--keep=path=[[:alpha:]"},
     };
     for (const auto& arguments : refused) {
         SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));

@@ -71,7 +71,7 @@ private:
 TWHardLinkOutcome linkPaths(const std::string& kept, const std::string& file,
                             const std::function<int()>& betweenSteps = {}) {
     return replaceWithHardLink(TWItemLocation::forPath(kept), versionOf(kept),
-                               TWItemLocation::forPath(file), versionOf(file), betweenSteps);
+                               TWItemLocation::forPath(file), versionOf(file), {betweenSteps, {}});
 }
 
 class HardLinkReplacementTest : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWImageTextDelegate.h"
-#include "results/TWKeptCopyCheck.h"
 #include "results/TWKindIconProvider.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWQtMainThread.h"
@@ -16,6 +15,7 @@
 #include "results/TWStatusTextTranslation.h"
 #include "results/TWThumbnailLoader.h"
 #include "results/TWThumbnailSource.h"
+#include "results/TWTrashSummary.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWStatusFormatTranslator.h"
 
@@ -33,12 +33,11 @@
 #include <QThread>
 #include <QTranslator>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <functional>
+#include <cstring>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -61,14 +60,7 @@ QColor colourInTheMiddleOf(const QImage& image) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-TWKeptCopyCheck::Item itemAt(const std::string& path) {
-    return {path, TWStatSnapshot::of(TWItemLocation::forPath(path))};
-}
-
 } // namespace
-
-using MakeGroup = std::function<TWKeptCopyCheck::Group(TWFixtureTree&)>;
-Q_DECLARE_METATYPE(MakeGroup)
 
 class TWResultsPartsTest : public QObject {
     Q_OBJECT
@@ -483,144 +475,45 @@ private slots:
         QCOMPARE(iconColour(), QColor(Qt::red));
     }
 
-    // ---- The kept-copy check ----
+    // ---- What a trash command says at its end ----
 
-    void keptCopyCheck_data() {
-        using Make = MakeGroup;
-        using Verdict = TWKeptCopyCheck::Verdict;
-        QTest::addColumn<Make>("make");
-        QTest::addColumn<int>("verdict");
-        QTest::addColumn<int>("index"); // keptIndex, or changedIndex
-        using Names = std::vector<std::pair<std::string, char>>;
-        auto files = [](Names going, Names staying) {
-            return Make([going, staying](TWFixtureTree& tree) {
-                TWKeptCopyCheck::Group group;
-                for (auto [name, fill] : going)
-                    group.moving.push_back(itemAt(tree.fileOfSize(name, 300000, fill)));
-                for (auto [name, fill] : staying)
-                    group.staying.push_back(itemAt(tree.fileOfSize(name, 300000, fill)));
-                return group;
-            });
-        };
-        QTest::newRow("identical copy stays")
-            << files({{"go1", 'x'}, {"go2", 'x'}}, {{"stay", 'x'}}) << int(Verdict::kept) << 0;
-        QTest::newRow("same size, other bytes")
-            << files({{"go", 'x'}}, {{"stay", 'y'}}) << int(Verdict::noKeptCopy) << -1;
-        QTest::newRow("the second copy is the one")
-            << files({{"go", 'x'}}, {{"stay1", 'y'}, {"stay2", 'x'}}) << int(Verdict::kept) << 1;
-        QTest::newRow("one copy stays for all that go")
-            << files({{"go1", 'x'}, {"go2", 'y'}}, {{"stay1", 'x'}, {"stay2", 'y'}})
-            << int(Verdict::noKeptCopy) << -1;
-        QTest::newRow("a copy changed since it was seen") << Make([](TWFixtureTree& tree) {
-            TWKeptCopyCheck::Group group;
-            group.moving.push_back(itemAt(tree.fileOfSize("go", 1000)));
-            group.staying.push_back(itemAt(tree.fileOfSize("stay1", 1000)));
-            group.staying.push_back(itemAt(tree.fileOfSize("stay2", 1000)));
-            // Written in place, size and modification time as before.
-            struct stat before {};
-            ::stat(tree.path("stay1").c_str(), &before);
-            int fd = ::open(tree.path("stay1").c_str(), O_WRONLY | O_CLOEXEC);
-            (void)::pwrite(fd, "x", 1, 0); // the same byte: only the change time tells
-            timespec times[2] = {before.st_atim, before.st_mtim};
-            ::futimens(fd, times);
-            ::close(fd);
-            return group;
-        }) << int(Verdict::kept) << 1;
-        QTest::newRow("the file that goes changed") << Make([](TWFixtureTree& tree) {
-            TWKeptCopyCheck::Group group;
-            group.moving.push_back(itemAt(tree.fileOfSize("go1", 100)));
-            group.moving.push_back(itemAt(tree.fileOfSize("go2", 100)));
-            group.staying.push_back(itemAt(tree.fileOfSize("stay", 100)));
-            tree.fileOfSize("go2", 101);
-            return group;
-        }) << int(Verdict::movingFileChanged) << 1;
-        QTest::newRow("links to the same target") << Make([](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("go", "target"))},
-                                          {itemAt(tree.symlink("stay", "target"))}};
-        }) << int(Verdict::kept) << 0;
-        QTest::newRow("links to other targets") << Make([](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("go", "targe1"))},
-                                          {itemAt(tree.symlink("stay", "targe2"))}};
-        }) << int(Verdict::noKeptCopy) << -1;
-        QTest::newRow("links that read alike but lead to two files") << Make([](TWFixtureTree& tree) {
-            tree.file("p/x", "same");
-            tree.file("q/x", "same");
-            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("p/go", "x"))},
-                                          {itemAt(tree.symlink("q/stay", "x"))}};
-        }) << int(Verdict::noKeptCopy) << -1;
-        QTest::newRow("links that read otherwise but lead to one file") << Make([](TWFixtureTree& tree) {
-            tree.file("p/x", "same");
-            return TWKeptCopyCheck::Group{{itemAt(tree.symlink("p/go", "x"))},
-                                          {itemAt(tree.symlink("q/stay", "../p/x"))}};
-        }) << int(Verdict::kept) << 0;
-        QTest::newRow("a link is no copy of a file") << Make([](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{itemAt(tree.file("go", "target"))},
-                                          {itemAt(tree.symlink("stay", "target"))}};
-        }) << int(Verdict::noKeptCopy) << -1;
-        auto package = [](TWFixtureTree& tree, const std::string& root, char fill, bool extra) {
-            tree.fileOfSize(root + "/Contents/Info.plist", 50, fill);
-            tree.fileOfSize(root + "/Contents/Resources/a.dat", 70000);
-            tree.symlink(root + "/Contents/current", "Resources");
-            if (extra)
-                tree.file(root + "/Contents/extra");
-            return itemAt(tree.path(root));
-        };
-        QTest::newRow("packages alike") << Make([package](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{package(tree, "go.app", 'x', false)},
-                                          {package(tree, "stay.app", 'x', false)}};
-        }) << int(Verdict::kept) << 0;
-        QTest::newRow("packages with a byte apart") << Make([package](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{package(tree, "go.app", 'x', false)},
-                                          {package(tree, "stay.app", 'y', false)}};
-        }) << int(Verdict::noKeptCopy) << -1;
-        QTest::newRow("packages with a file apart") << Make([package](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{package(tree, "go.app", 'x', true)},
-                                          {package(tree, "stay.app", 'x', false)}};
-        }) << int(Verdict::noKeptCopy) << -1;
-        QTest::newRow("FIFOs, never opened") << Make([](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{itemAt(tree.fifo("go"))}, {itemAt(tree.fifo("stay"))}};
-        }) << int(Verdict::kept) << 0;
-        QTest::newRow("nothing was seen of the copy") << Make([](TWFixtureTree& tree) {
-            return TWKeptCopyCheck::Group{{itemAt(tree.fileOfSize("go", 5))},
-                                          {itemAt(tree.path("not-there"))}};
-        }) << int(Verdict::noKeptCopy) << -1;
-    }
-    void keptCopyCheck() {
-        using Make = MakeGroup;
-        QFETCH(Make, make);
-        QFETCH(int, verdict);
-        QFETCH(int, index);
-        TWFixtureTree tree;
-        TWKeptCopyCheck::Group group = make(tree);
-        std::uint64_t lastProgress = 0;
-        auto answers = TWKeptCopyCheck::check({group}, [&](std::uint64_t done) {
-            lastProgress = done;
-            return true;
-        });
-        QCOMPARE(answers.size(), std::size_t(1));
-        QCOMPARE(int(answers[0].verdict), verdict);
-        if (verdict == int(TWKeptCopyCheck::Verdict::kept))
-            QCOMPARE(answers[0].keptIndex, index);
-        if (verdict == int(TWKeptCopyCheck::Verdict::movingFileChanged))
-            QCOMPARE(answers[0].changedIndex, index);
-        QCOMPARE(lastProgress, TWKeptCopyCheck::bytesToCompare({group}));
-    }
+    void trashSummarySaysWhatWentAndWhatDidNot() {
+        using NotMoved = TWTrashOperation::NotMoved;
+        // Every file went, or Cancel stopped the run: the status line alone.
+        const TWTrashSummary went = TWTrashSummary::of(3, {});
+        QVERIFY(!went.needsSheet);
+        QCOMPARE(went.text, QStringLiteral("Moved 3 files to the Trash."));
+        const TWTrashSummary stopped =
+            TWTrashSummary::of(1, {NotMoved{"/t/a", TWCleanupSkip::cancelled, 0, {}}});
+        QVERIFY(!stopped.needsSheet);
+        QCOMPARE(stopped.text,
+                 QStringLiteral("Cancelled: moved 1 file to the Trash, 1 not moved."));
 
-    void keptCopyCheckCanBeCancelled() {
-        TWFixtureTree tree;
-        std::vector<TWKeptCopyCheck::Group> groups;
-        for (int g = 0; g < 3; ++g) {
-            std::string name = std::to_string(g);
-            groups.push_back({{itemAt(tree.fileOfSize("go" + name, 3 << 20))},
-                              {itemAt(tree.fileOfSize("stay" + name, 3 << 20))}});
-        }
-        // Cancelled inside the second group's comparison, after its first piece.
-        auto answers = TWKeptCopyCheck::check(groups, [](std::uint64_t done) {
-            return done < (std::uint64_t(3) << 20) + (1 << 20);
-        });
-        QCOMPARE(int(answers[0].verdict), int(TWKeptCopyCheck::Verdict::kept));
-        QCOMPARE(int(answers[1].verdict), int(TWKeptCopyCheck::Verdict::cancelled));
-        QCOMPARE(int(answers[2].verdict), int(TWKeptCopyCheck::Verdict::cancelled));
+        // A stranded item, eleven files refused, two cancelled: the sheet names the first ten
+        // files, its details every one, and counts the cancelled.
+        std::vector<NotMoved> notMoved = {
+            {"/t/swapped", TWCleanupSkip::stranded, 0, "/trash/files/swapped.2"}};
+        for (int i = 0; i < 11; ++i)
+            notMoved.push_back({"/t/f" + std::to_string(i), TWCleanupSkip::failed, EROFS, {}});
+        notMoved.push_back({"/t/later1", TWCleanupSkip::cancelled, 0, {}});
+        notMoved.push_back({"/t/later2", TWCleanupSkip::cancelled, 0, {}});
+        const TWTrashSummary sheet = TWTrashSummary::of(4, notMoved);
+        QVERIFY(sheet.needsSheet);
+        QCOMPARE(sheet.text, QStringLiteral("Moved 4 files to the Trash; 14 not moved."));
+        const QStringList shown = sheet.informativeText.split(QLatin1Char('\n'));
+        QCOMPARE(shown.size(), 12);
+        QCOMPARE(shown[0], QStringLiteral("/t/swapped: Something else was at its name when it was "
+                                          "moved and could not be put back: that item is in the "
+                                          "Trash at /trash/files/swapped.2."));
+        const QString refused = QStringLiteral(": It could not be moved: %1.")
+                                    .arg(QString::fromLocal8Bit(std::strerror(EROFS)));
+        QCOMPARE(shown[1], QStringLiteral("/t/f0") + refused);
+        QCOMPARE(shown[10], QStringLiteral("2 more files not moved are listed in the details."));
+        QCOMPARE(shown[11],
+                 QStringLiteral("2 files were not moved because the command was cancelled."));
+        const QStringList details = sheet.detailedText.split(QLatin1Char('\n'));
+        QCOMPARE(details.size(), 12);
+        QCOMPARE(details.back(), QStringLiteral("/t/f10") + refused);
     }
 
     // ---- Clipboard, URIs, status texts ----

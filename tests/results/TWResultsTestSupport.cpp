@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <cstdlib>
 
 int runResultsTest(QObject& test, int argc, char** argv) {
@@ -39,4 +40,12 @@ QMessageBox* openMessageBox(QWidget* window) {
         if (box->isVisible())
             return box;
     return nullptr;
+}
+
+QStringList informativeLines(QMessageBox* box) {
+    QTextDocument document;
+    document.setHtml(box->informativeText());
+    return document.toPlainText()
+        .replace(QChar::LineSeparator, QLatin1Char('\n'))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -3,6 +3,7 @@
 #include "support/TWFolderTrash.h"
 
 #include <QObject>
+#include <QStringList>
 #include <initializer_list>
 
 class QMessageBox;
@@ -18,3 +19,6 @@ int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv
 
 // The window-modal message box that `window` has open, if any.
 QMessageBox* openMessageBox(QWidget* window);
+// The lines of a message box's informative text, as plain text (the trash summary names one
+// file not moved on each).
+QStringList informativeLines(QMessageBox* box);

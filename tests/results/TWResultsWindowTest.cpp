@@ -37,6 +37,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
@@ -45,7 +46,9 @@
 #include <mutex>
 #include <set>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <semaphore>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +186,11 @@ private:
             if (pathAtRow(row) == path)
                 return row;
         return -1;
+    }
+    // The sheet a trash command ends with, when it is open.
+    QMessageBox* trashSheet() const {
+        QMessageBox* sheet = openMessageBox(window_);
+        return sheet && sheet->objectName() == QLatin1String("trashAlert") ? sheet : nullptr;
     }
     void runTrashCommand() {
         QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
@@ -338,6 +346,7 @@ private slots:
         QCOMPARE(window_->fileCommands().selectedRows().size(), std::size_t(6));
         runTrashCommand();
         QVERIFY(!openMessageBox(window_));
+        QCOMPARE(window_->statusText(), QStringLiteral("Moved 6 files to the Trash."));
 
         const char* newest[] = {"b/big.bin",  "b/photo.jpg", "c/notes.txt",
                                 "c/song.mp3", "a/tiny.dat",  "b/one.txt"};
@@ -406,7 +415,9 @@ private slots:
         QVERIFY(originals.contains(realFolder + "/._big.bin"));
     }
 
-    void aRefusedMoveStopsWithAnAlert() {
+    // A file the Trash refuses is that file's failure alone: the others go, and one sheet
+    // counts them and names the file with the reason.
+    void aRefusedFileStaysAndTheOthersGo() {
         openWindow(folderTrash_.get());
         selectGroupRows({1, 4}); // three photos, then three tiny files
         clickFileRow(0);
@@ -415,16 +426,55 @@ private slots:
         selectFileRows({0, 3, 4});
         runTrashCommand();
 
-        QMessageBox* alert = openMessageBox(window_);
-        QVERIFY(alert);
-        QCOMPARE(alert->text(),
-                 QStringLiteral("Couldn't move file at path : %1").arg(qs(paths[1])));
+        QMessageBox* sheet = trashSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->text(), QStringLiteral("Moved 2 files to the Trash; 1 not moved."));
+        QCOMPARE(informativeLines(sheet),
+                 QStringList{QStringLiteral("%1: It could not be moved: %2.")
+                                 .arg(qs(paths[1]), QString::fromLocal8Bit(strerror(EACCES)))});
         QVERIFY(!existsAt(paths[0]));
         QVERIFY(existsAt(paths[1]));
-        QVERIFY(existsAt(paths[2]));
+        QVERIFY(!existsAt(paths[2]));
+        QCOMPARE(folderTrash_->moves, 2);
+        // The file that did not go stays selected.
+        QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{3});
+        QCOMPARE(colourAt(0).value<QColor>(), TWFilesTableModel::trashedFileColor());
+        sheet->button(QMessageBox::Ok)->click();
+    }
+
+    // A selected file replaced by a different one between the last check and the move: what
+    // took its place stays where it is, the sheet names it, and the other file goes.
+    void aFileSwappedJustBeforeTheMoveStaysWhereItIs() {
+        openWindow(folderTrash_.get());
+        selectGroupRows({1}); // three photos
+        clickFileRow(0);
+        selectFileRows({0, 1});
+        const std::string swapped = pathAtRow(0), other = pathAtRow(1);
+        TWCleanupRun::Hooks hooks;
+        hooks.beforeAct = [swapped](const TWCleanupMember& member) {
+            if (member.path != swapped)
+                return;
+            // Same name and size, other bytes, another inode.
+            std::ofstream(swapped + ".new") << std::string(1000, 'z');
+            ::rename((swapped + ".new").c_str(), swapped.c_str());
+        };
+        window_->setTrashHooks(hooks);
+        runTrashCommand();
+
+        QMessageBox* sheet = trashSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->text(), QStringLiteral("Moved 1 file to the Trash; 1 not moved."));
+        QCOMPARE(informativeLines(sheet),
+                 QStringList{qs(swapped) + QStringLiteral(": It is gone or has changed since "
+                                                          "the search.")});
+        std::ifstream kept(swapped);
+        std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        QCOMPARE(bytes, std::string(1000, 'z'));
+        QVERIFY(!existsAt(other));
         QCOMPARE(folderTrash_->moves, 1);
-        QCOMPARE(window_->fileCommands().selectedRows(), (std::vector<int>{0, 3, 4}));
-        alert->button(QMessageBox::Ok)->click();
+        QCOMPARE(QDir(qs(tree_->path("trash-files"))).entryList(QDir::Files).size(), 1);
+        QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{rowOfPath(swapped)});
+        sheet->button(QMessageBox::Ok)->click();
     }
 
     void aFileChangedSinceTheSearchIsNotMoved() {
@@ -433,16 +483,14 @@ private slots:
         clickFileRow(1);
         std::string changed = pathAtRow(1);
         std::ofstream(changed, std::ios::app) << "more";
-        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
-        window_->moveFilesToTrash();
-        QTRY_VERIFY(openMessageBox(window_));
-        QMessageBox* alert = openMessageBox(window_);
-        QCOMPARE(alert->text(),
-                 QStringLiteral("The file at %1 has changed since the search and was not moved "
-                                "to the Trash.")
-                     .arg(qs(changed)));
-        alert->button(QMessageBox::Ok)->click();
-        QTRY_COMPARE(finished.count(), 1);
+        runTrashCommand();
+        QMessageBox* sheet = trashSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->text(), QStringLiteral("Moved 0 files to the Trash; 1 not moved."));
+        QCOMPARE(informativeLines(sheet),
+                 QStringList{qs(changed) + QStringLiteral(": It is gone or has changed since "
+                                                          "the search.")});
+        sheet->button(QMessageBox::Ok)->click();
         QVERIFY(existsAt(changed));
         QCOMPARE(folderTrash_->moves, 0);
     }
@@ -467,33 +515,42 @@ private slots:
         clickFileRow(rowOfPath(going));
         for (const QString& keeper : changedKeepers)
             changeInPlace(tree_->path(keeper.toStdString()));
-        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
-        window_->moveFilesToTrash();
+        runTrashCommand();
         if (moved) {
-            QTRY_COMPARE(finished.count(), 1);
             QVERIFY(!openMessageBox(window_));
             QVERIFY(!existsAt(going));
             QCOMPARE(folderTrash_->moves, 1);
             return;
         }
-        QTRY_VERIFY(openMessageBox(window_));
-        QMessageBox* sheet = openMessageBox(window_);
-        QCOMPARE(sheet->text(),
-                 QStringLiteral("Nothing of 3 like 'photo.jpg' (2.93kb) was moved to the Trash: no "
-                                "copy that stays is unchanged since the search and identical to "
-                                "the files to be moved."));
-        QVERIFY(!sheet->findChild<QPushButton*>(QStringLiteral("moveOthersButton")));
+        QMessageBox* sheet = trashSheet();
+        QVERIFY(sheet);
+        QCOMPARE(informativeLines(sheet),
+                 QStringList{qs(going) + QStringLiteral(": No copy that stays is still as the "
+                                                        "search saw it.")});
         sheet->button(QMessageBox::Ok)->click();
-        QTRY_COMPARE(finished.count(), 1);
         QVERIFY(existsAt(going));
         QCOMPARE(folderTrash_->moves, 0);
     }
 
-    // The comparison runs under a window-modal progress dialog; its Cancel moves nothing.
-    void cancellingTheCheckMovesNothing() {
+    // The run goes under a window-modal progress dialog; its Cancel stops it before the next
+    // file: what went stays in the Trash, the rest stay selected, and the status line says so.
+    void cancelStopsBeforeTheNextFile() {
         openWindow(folderTrash_.get());
-        selectGroupRows({0});
+        selectGroupRows({0, 2}); // big.bin, then notes.txt: two copies each
         clickFileRow(0);
+        selectFileRows({0, 2});
+        const std::vector<std::string> paths = {pathAtRow(0), pathAtRow(2)};
+        // The first file's move waits until Cancel has been pressed.
+        std::binary_semaphore reached{0}, pressed{0};
+        std::atomic<int> acts{0};
+        TWCleanupRun::Hooks hooks;
+        hooks.beforeAct = [&](const TWCleanupMember&) {
+            if (acts++ > 0)
+                return;
+            reached.release();
+            pressed.acquire();
+        };
+        window_->setTrashHooks(hooks);
         QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
         window_->moveFilesToTrash();
         auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("trashProgress"));
@@ -502,17 +559,24 @@ private slots:
         QPushButton* cancel = progress->findChild<QPushButton*>();
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-        cancel->click(); // before the worker's answer has reached the window
+        const bool wasReached = reached.try_acquire_for(std::chrono::seconds(20));
+        cancel->click();
+        pressed.release();
+        QVERIFY(wasReached);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!openMessageBox(window_));
-        QCOMPARE(folderTrash_->moves, 0);
-        QVERIFY(existsAt(pathAtRow(0)));
-        QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{0});
+        QCOMPARE(acts.load(), 1);
+        QCOMPARE(folderTrash_->moves, 1);
+        QVERIFY(!existsAt(paths[0]));
+        QVERIFY(existsAt(paths[1]));
+        QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{2});
+        QCOMPARE(window_->statusText(),
+                 QStringLiteral("Cancelled: moved 1 file to the Trash, 1 not moved."));
     }
 
     // Copies of the same name and size that hold different bytes are no copies to keep; the
-    // other groups of the selection may still go.
-    void aGroupWithoutAnIdenticalCopyIsRefusedAndTheOthersMayGo() {
+    // other groups of the selection still go.
+    void aGroupWithoutAnIdenticalCopyStaysAndTheOthersGo() {
         tree_->fileOfSize("a/song.mp3", 500, 'y'); // same name and size, other bytes
         tree_->setModified("a/song.mp3", 1700000000);
         openWindow(folderTrash_.get());
@@ -524,17 +588,14 @@ private slots:
         window_->fileCommands().selectArray(
             {nodeOfPath(notes), nodeOfPath(song), nodeOfPath(otherSong)});
         // b/ and c/ song go; a/ song stays but differs from them.
-        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
-        window_->moveFilesToTrash();
-        QTRY_VERIFY(openMessageBox(window_));
-        QMessageBox* sheet = openMessageBox(window_);
-        QVERIFY(sheet->text().startsWith(QStringLiteral("Nothing of 3 like 'song.mp3'")));
-        auto* moveOthers = sheet->findChild<QPushButton*>(QStringLiteral("moveOthersButton"));
-        QVERIFY(moveOthers);
-        QCOMPARE(static_cast<QAbstractButton*>(sheet->defaultButton()),
-                 sheet->button(QMessageBox::Cancel));
-        moveOthers->click();
-        QTRY_COMPARE(finished.count(), 1);
+        runTrashCommand();
+        QMessageBox* sheet = trashSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->text(), QStringLiteral("Moved 1 file to the Trash; 2 not moved."));
+        const QString differ = QStringLiteral(": Its bytes differ from those of the copy that "
+                                              "stays.");
+        QCOMPARE(informativeLines(sheet), (QStringList{qs(otherSong) + differ, qs(song) + differ}));
+        sheet->button(QMessageBox::Ok)->click();
         QVERIFY(!existsAt(notes));
         QVERIFY(existsAt(song) && existsAt(otherSong));
         QCOMPARE(folderTrash_->moves, 1);
@@ -791,8 +852,7 @@ private slots:
                                      "a/tiny.dat", "b/one.txt", "c/lonely.txt"})
             QVERIFY2(existsAt(tree_->path(relative)), relative);
         QCOMPARE(window_->fileCommands().selectedRowCount(1), 0);
-        QCOMPARE(window_->statusText(), QStringLiteral("Found 14 files in 6 matching groups (%1).")
-                                            .arg(qs(stringForFileSize(15520))));
+        QCOMPARE(window_->statusText(), QStringLiteral("Moved 8 files to the Trash."));
     }
 
     // Selection commands make the files table the one the trash and reveal commands act on;

@@ -141,12 +141,13 @@ private slots:
             tree_->file("B/sub/new.txt", "new");
         QVERIFY(!moveB());
         QTRY_VERIFY(openMessageBox(window_));
-        QMessageBox* alert = openMessageBox(window_);
-        QCOMPARE(alert->text(),
-                 QStringLiteral("The file at %1 has changed since the search and was not moved "
-                                "to the Trash.")
-                     .arg(qs(tree_->path("B"))));
-        alert->button(QMessageBox::Ok)->click();
+        QMessageBox* sheet = openMessageBox(window_);
+        QCOMPARE(sheet->objectName(), QStringLiteral("trashAlert"));
+        QCOMPARE(sheet->text(), QStringLiteral("Moved 0 files to the Trash; 1 not moved."));
+        QCOMPARE(informativeLines(sheet),
+                 QStringList{qs(tree_->path("B")) +
+                             QStringLiteral(": It is gone or has changed since the search.")});
+        sheet->button(QMessageBox::Ok)->click();
         QCOMPARE(trash_->moves, 0);
     }
 
@@ -183,7 +184,10 @@ private slots:
         QVERIFY(!moveB());
         QTRY_VERIFY(openMessageBox(window_));
         QMessageBox* sheet = openMessageBox(window_);
-        QVERIFY2(sheet->text().startsWith(QStringLiteral("Nothing of 2 like ")), qPrintable(sheet->text()));
+        QCOMPARE(
+            informativeLines(sheet),
+            QStringList{qs(tree_->path("B")) +
+                        QStringLiteral(": No copy that stays is still as the search saw it.")});
         sheet->button(QMessageBox::Ok)->click();
         QCOMPARE(trash_->moves, 0);
         QVERIFY(existsAt(tree_->path("B/sub/large.bin")));

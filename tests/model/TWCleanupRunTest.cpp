@@ -1,0 +1,209 @@
+// The clean-up core on its own: which copy serves as the kept one and which members move,
+// for each kind of item the search groups (files byte for byte, links by the file they lead
+// to, packages by everything below them, FIFOs by kind, never opened), with a trash in a
+// folder of the test's own.
+#include "model/TWCleanupRun.h"
+
+#include "support/TWFixtureTree.h"
+#include "support/TWFolderTrash.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+TWCleanupMember memberAt(const std::string& path) {
+    TWCleanupMember member;
+    member.path = path;
+    member.seen = TWStatSnapshot::of(TWItemLocation::forPath(path));
+    member.folder = TWFolderRoute(path.substr(0, path.rfind('/')));
+    member.size = member.seen ? member.seen->size : 0;
+    return member;
+}
+
+struct Made {
+    std::vector<std::string> acting;
+    std::vector<std::string> staying;
+    std::function<void()> afterTheSearch = {}; // what changes once the members were seen
+};
+
+struct Case {
+    const char* name;
+    std::function<Made(TWFixtureTree&)> make;
+    std::set<std::string> moved; // the names of the members that went to the trash
+    const char* kept;            // the name of the copy checked against; "" for none
+};
+
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string package(TWFixtureTree& tree, const std::string& root, char fill, bool extra) {
+    tree.fileOfSize(root + "/Contents/Info.plist", 50, fill);
+    tree.fileOfSize(root + "/Contents/Resources/a.dat", 70000);
+    tree.symlink(root + "/Contents/current", "Resources");
+    if (extra)
+        tree.file(root + "/Contents/extra");
+    return tree.path(root);
+}
+
+// Written in place with the same byte, size and modification time as before: only the change
+// time tells.
+void touchInPlace(const std::string& path) {
+    struct stat before {};
+    ::stat(path.c_str(), &before);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    char byte = 0;
+    (void)::pread(fd, &byte, 1, 0);
+    (void)::pwrite(fd, &byte, 1, 0);
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    ::futimens(fd, times);
+    ::close(fd);
+}
+
+TEST(CleanupRunTest, EachKindOfItemIsComparedAsTheSearchComparedIt) {
+    const Case cases[] = {
+        {"identical copy stays",
+         [](TWFixtureTree& t) {
+             return Made{{t.fileOfSize("go1", 300000, 'x'), t.fileOfSize("go2", 300000, 'x')},
+                         {t.fileOfSize("stay", 300000, 'x')}};
+         },
+         {"go1", "go2"}, "stay"},
+        {"same size, other bytes",
+         [](TWFixtureTree& t) {
+             return Made{{t.fileOfSize("go", 300000, 'x')}, {t.fileOfSize("stay", 300000, 'y')}};
+         },
+         {}, "stay"},
+        {"a copy that stays changed since it was seen: the next one serves",
+         [](TWFixtureTree& t) {
+             return Made{{t.fileOfSize("go", 1000)},
+                         {t.fileOfSize("stay1", 1000), t.fileOfSize("stay2", 1000)},
+                         [&t] {
+                             ::usleep(10000); // a change time that differs
+                             touchInPlace(t.path("stay1"));
+                         }};
+         },
+         {"go"}, "stay2"},
+        {"only the member that changed stays",
+         [](TWFixtureTree& t) {
+             return Made{{t.fileOfSize("go1", 100), t.fileOfSize("go2", 100)},
+                         {t.fileOfSize("stay", 100)},
+                         [&t] { t.fileOfSize("go2", 101); }};
+         },
+         {"go1"}, "stay"},
+        {"links to the same target",
+         [](TWFixtureTree& t) {
+             return Made{{t.symlink("go", "target")}, {t.symlink("stay", "target")}};
+         },
+         {"go"}, "stay"},
+        {"links to other targets",
+         [](TWFixtureTree& t) {
+             return Made{{t.symlink("go", "targe1")}, {t.symlink("stay", "targe2")}};
+         },
+         {}, "stay"},
+        {"links that read alike but lead to two files",
+         [](TWFixtureTree& t) {
+             t.file("p/x", "same");
+             t.file("q/x", "same");
+             return Made{{t.symlink("p/go", "x")}, {t.symlink("q/stay", "x")}};
+         },
+         {}, "stay"},
+        {"links that read otherwise but lead to one file",
+         [](TWFixtureTree& t) {
+             t.file("p/x", "same");
+             return Made{{t.symlink("p/go", "x")}, {t.symlink("q/stay", "../p/x")}};
+         },
+         {"go"}, "stay"},
+        {"a link is no copy of a file",
+         [](TWFixtureTree& t) { return Made{{t.file("go", "target")}, {t.symlink("stay", "target")}}; },
+         {}, "stay"},
+        {"packages alike",
+         [](TWFixtureTree& t) {
+             return Made{{package(t, "go.app", 'x', false)}, {package(t, "stay.app", 'x', false)}};
+         },
+         {"go.app"}, "stay.app"},
+        {"packages with a byte apart",
+         [](TWFixtureTree& t) {
+             return Made{{package(t, "go.app", 'x', false)}, {package(t, "stay.app", 'y', false)}};
+         },
+         {}, "stay.app"},
+        {"packages with a file apart",
+         [](TWFixtureTree& t) {
+             return Made{{package(t, "go.app", 'x', true)}, {package(t, "stay.app", 'x', false)}};
+         },
+         {}, "stay.app"},
+        {"FIFOs, never opened",
+         [](TWFixtureTree& t) { return Made{{t.fifo("go")}, {t.fifo("stay")}}; },
+         {"go"}, "stay"},
+        {"nothing was seen of the copy that stays",
+         [](TWFixtureTree& t) { return Made{{t.fileOfSize("go", 5)}, {t.path("not-there")}}; },
+         {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWFixtureTree tree;
+        TWFolderTrash trash(tree.path("trash"));
+        const Made made = c.make(tree);
+        TWCleanupGroup group;
+        for (const std::string& path : made.acting)
+            group.acting.push_back(memberAt(path));
+        for (const std::string& path : made.staying)
+            group.staying.push_back(memberAt(path));
+        if (made.afterTheSearch)
+            made.afterTheSearch();
+
+        TWCleanupRun run(TWCleanupAction::trash, false, trash);
+        std::set<std::string> moved;
+        std::string kept;
+        std::uint64_t lastProgress = 0;
+        run.run(
+            group,
+            [&](const TWCleanupOutcome& outcome) {
+                if (outcome.kind == TWCleanupOutcome::Kind::done)
+                    moved.insert(nameOf(outcome.member->path));
+                if (outcome.kind == TWCleanupOutcome::Kind::kept)
+                    kept = nameOf(outcome.member->path);
+            },
+            [&](std::uint64_t done) {
+                EXPECT_GE(done, lastProgress);
+                lastProgress = done;
+                return true;
+            });
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(kept, c.kept);
+        struct stat status {};
+        for (const std::string& path : made.staying)
+            if (nameOf(path) != "not-there") {
+                EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+            }
+    }
+}
+
+TEST(CleanupRunTest, ACancelLeavesTheRestWhereTheyAre) {
+    TWFixtureTree tree;
+    TWFolderTrash trash(tree.path("trash"));
+    TWCleanupGroup group;
+    for (const char* name : {"go1", "go2", "go3"})
+        group.acting.push_back(memberAt(tree.fileOfSize(name, 300000, 'x')));
+    group.staying.push_back(memberAt(tree.fileOfSize("stay", 300000, 'x')));
+    TWCleanupRun run(TWCleanupAction::trash, false, trash);
+    int done = 0, cancelled = 0;
+    run.run(
+        group,
+        [&](const TWCleanupOutcome& outcome) {
+            done += outcome.kind == TWCleanupOutcome::Kind::done;
+            cancelled += outcome.why == TWCleanupSkip::cancelled;
+        },
+        [&](std::uint64_t) { return done == 0; });
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_EQ(trash.moves, 1);
+}
+
+} // namespace

@@ -27,9 +27,10 @@ std::string parentOf(const std::string& path) {
 } // namespace
 
 TWItemView::TWItemView(const TWFolderListing& folder, std::string_view name,
-                       const TWStatSnapshot& stat, bool parentIsFileSystemRoot)
+                       const TWStatSnapshot& stat, bool parentIsFileSystemRoot,
+                       TWUserAttributeSupport* attributeSupport)
     : name_(name), stat_(&stat), location_(folder.locationOf(name)), folder_(&folder),
-      parentIsFileSystemRoot_(parentIsFileSystemRoot) {}
+      parentIsFileSystemRoot_(parentIsFileSystemRoot), attributeSupport_(attributeSupport) {}
 
 TWItemView::TWItemView(const std::string& path, std::string_view name,
                        const std::optional<TWStatSnapshot>& stat)
@@ -47,13 +48,19 @@ bool TWItemView::isReadable() const {
     return isReadableItem(location_, folder_ ? stat_ : nullptr);
 }
 
+TWCompanionHint TWItemView::companion() const {
+    if (name_.starts_with("._"))
+        return TWCompanionHint::absent; // a companion file has no companion of its own
+    return folder_ ? folder_->companionOf(name_) : TWCompanionHint::unknown;
+}
+
+TWAttributeFileSystem TWItemView::attributeFileSystem() const {
+    return {attributeSupport_, stat_ ? stat_->identity.device : 0};
+}
+
 const std::optional<TWFinderInfo>& TWItemView::finderInfo() const {
-    if (!finderInfo_) {
-        TWCompanionHint companion = folder_ ? folder_->companionOf(name_) : TWCompanionHint::unknown;
-        if (name_.starts_with("._"))
-            companion = TWCompanionHint::absent; // a companion file has no companion of its own
-        finderInfo_ = TWMacMetadata::readFinderInfo(location_, companion);
-    }
+    if (!finderInfo_)
+        finderInfo_ = TWMacMetadata::readFinderInfo(location_, companion(), attributeFileSystem());
     return *finderInfo_;
 }
 
@@ -105,10 +112,7 @@ std::uint64_t TWItemView::fileSize() const {
 std::uint64_t TWItemView::resourceForkSize() const {
     if (!stat_ || stat_->isDirectory())
         return 0;
-    TWCompanionHint companion = folder_ ? folder_->companionOf(name_) : TWCompanionHint::unknown;
-    if (name_.starts_with("._"))
-        companion = TWCompanionHint::absent;
-    return TWMacMetadata::resourceForkSize(location_, companion);
+    return TWMacMetadata::resourceForkSize(location_, companion(), attributeFileSystem());
 }
 
 std::string TWItemView::fileHFSTypeCode() const {

@@ -4,6 +4,7 @@
 #include "platform/TWFolderListing.h"
 #include "platform/TWItemLocation.h"
 #include "platform/TWStatSnapshot.h"
+#include "platform/TWUserAttributeSupport.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,9 +19,10 @@
 // A view lives for one visit only: it refers to the walk's listing and the entry's name.
 class TWItemView {
 public:
-    // An entry of a folder the walk holds open.
+    // An entry of a folder the walk holds open. `attributeSupport`, the walk's memory of file
+    // systems that keep no user attributes, spares their items the attribute calls.
     TWItemView(const TWFolderListing& folder, std::string_view name, const TWStatSnapshot& stat,
-               bool parentIsFileSystemRoot);
+               bool parentIsFileSystemRoot, TWUserAttributeSupport* attributeSupport = nullptr);
     // An item by its absolute path (a start path); `stat` is nothing when it is missing.
     // `path` and `name` (NUL-terminated) must outlive the view.
     TWItemView(const std::string& path, std::string_view name,
@@ -48,12 +50,15 @@ public:
 
 private:
     const std::optional<TWFinderInfo>& finderInfo() const;
+    TWCompanionHint companion() const;
+    TWAttributeFileSystem attributeFileSystem() const;
 
     std::string_view name_;
     const TWStatSnapshot* stat_ = nullptr;
     TWItemLocation location_;
     const TWFolderListing* folder_ = nullptr;
     bool parentIsFileSystemRoot_ = false;
+    TWUserAttributeSupport* attributeSupport_ = nullptr;
     mutable std::optional<std::optional<TWFinderInfo>> finderInfo_;
     mutable std::optional<std::uint64_t> folderTotal_;
 };

@@ -11,14 +11,14 @@ constexpr std::size_t kInitialCapacity = 1024;
 constexpr unsigned kKeyBlockBits = 20;
 constexpr std::size_t kKeyBlock = std::size_t{1} << kKeyBlockBits;
 
-std::uint64_t hashOf(std::string_view key) {
-    return fastHashOf({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
-}
-
 // Keys are stored as a 4-byte length and the bytes; a key is a few hundred bytes at most.
 constexpr std::size_t kLengthBytes = 4;
 
 } // namespace
+
+std::uint64_t TWKeyMap::hashOf(std::string_view key) {
+    return fastHashOf({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
+}
 
 TWKeyMap::TWKeyMap() { clear(); }
 TWKeyMap::~TWKeyMap() = default;
@@ -31,6 +31,8 @@ void TWKeyMap::clear() {
     keyBlockUsed_ = kKeyBlock;
     groups_.clear();
     groups_.shrink_to_fit();
+    joinings_.clear();
+    joinings_.shrink_to_fit();
     groupedFiles_ = 0;
 }
 
@@ -90,14 +92,12 @@ void TWKeyMap::grow() {
     }
 }
 
-TWKeyMap::Filing TWKeyMap::file(std::string_view key, TWFileIndex file, TWFileTable& table) {
+TWKeyMap::Filing TWKeyMap::file(std::string_view key, std::uint64_t hash, TWFileIndex file,
+                                 const TWFileTable& table) {
     // At most seven slots in ten are used, so probes stay short.
     if ((used_ + 1) * 10 > capacity_ * 7)
         grow();
-    const std::uint64_t hash = hashOf(key);
     Slot* slot = findSlot(key, hash);
-    TWFileRecord& record = table.file(file);
-    record.nextInGroup = kNoIndex;
     if (slot->keyRef == 0) {
         slot->keyRef = storeKey(key);
         slot->hashTag = static_cast<std::uint32_t>(hash >> 32);
@@ -110,27 +110,27 @@ TWKeyMap::Filing TWKeyMap::file(std::string_view key, TWFileIndex file, TWFileTa
         if (groups_.size() >= kGroupBit)
             throw std::length_error("too many groups");
         const auto group = static_cast<std::uint32_t>(groups_.size());
-        table.file(partner).nextInGroup = file;
-        groups_.push_back({partner, file, 2, table.itemSize(partner) + table.itemSize(file), slot->keyRef});
+        groups_.push_back({2, table.itemSize(partner) + table.itemSize(file), slot->keyRef});
+        joinings_.push_back({partner, group});
+        joinings_.push_back({file, group});
         slot->value = group | kGroupBit;
         groupedFiles_ += 2;
         return {Filing::Outcome::madeGroup, partner, group};
     }
     const std::uint32_t group = slot->value & ~kGroupBit;
     TWGroupRecord& members = groups_[group];
-    table.file(members.last).nextInGroup = file;
-    members.last = file;
     ++members.count;
     members.size += table.itemSize(file);
+    joinings_.push_back({file, group});
     ++groupedFiles_;
     return {Filing::Outcome::joinedGroup, kNoIndex, group};
 }
 
-std::vector<TWFileIndex> TWKeyMap::membersOf(const TWGroupRecord& group, const TWFileTable& table) {
-    std::vector<TWFileIndex> members;
-    members.reserve(group.count);
-    for (TWFileIndex at = group.first; at != kNoIndex && members.size() < group.count;
-         at = table.file(at).nextInGroup)
-        members.push_back(at);
+std::vector<std::vector<TWFileIndex>> TWKeyMap::members() const {
+    std::vector<std::vector<TWFileIndex>> members(groups_.size());
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        members[g].reserve(groups_[g].count);
+    for (const Joining& joining : joinings_)
+        members[joining.group].push_back(joining.file);
     return members;
 }

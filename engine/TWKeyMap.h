@@ -8,11 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// A group of recorded files that share a key: its members are linked through the file
-// table's records (TWFileRecord::nextInGroup), in the order they were filed.
+// A group of recorded files that share a key.
 struct TWGroupRecord {
-    TWFileIndex first = kNoIndex;
-    TWFileIndex last = kNoIndex;
     std::uint32_t count = 0;
     std::uint64_t size = 0; // the members' sizes added up
     std::uint64_t keyRef = 0; // the key, in the key map that made the group
@@ -25,7 +22,9 @@ struct TWGroupRecord {
 //
 // Keys are kept once each, in an arena of bytes, and looked up in an open-addressing table
 // of 16-byte slots: about 16 to 24 bytes per distinct key besides the key's bytes, and no
-// allocation per file. Used by one thread at a time.
+// allocation per file. Who joined which group is logged in filing order (8 bytes a grouped
+// file, appended), so filing writes nowhere else and the members of all groups come out in
+// one pass, without visiting the files' records. Used by one thread at a time.
 class TWKeyMap {
 public:
     TWKeyMap();
@@ -42,8 +41,16 @@ public:
 
     // Files `file` of `table` under `key` (matchFSPath's filing): alone under a new key; with
     // a file already there, both form a new group, which joins the list of groups; else it
-    // joins the key's group. The file's record is linked into its group.
-    Filing file(std::string_view key, TWFileIndex file, TWFileTable& table);
+    // joins the key's group.
+    Filing file(std::string_view key, TWFileIndex file, const TWFileTable& table) {
+        return this->file(key, hashOf(key), file, table);
+    }
+    // The same with the key's hash (hashOf) computed before, for a caller that had the key's
+    // slot fetched ahead (prefetchSlot): a map of a million keys misses the cache at every
+    // look-up otherwise.
+    Filing file(std::string_view key, std::uint64_t hash, TWFileIndex file, const TWFileTable& table);
+    static std::uint64_t hashOf(std::string_view key);
+    void prefetchSlot(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & (capacity_ - 1)]); }
 
     // The groups, in the order they were made.
     const std::vector<TWGroupRecord>& groups() const { return groups_; }
@@ -58,8 +65,8 @@ public:
 
     // The key a group of this map has in common.
     std::string_view keyOf(const TWGroupRecord& group) const { return keyAt(group.keyRef); }
-    // The files of a group, in filing order.
-    static std::vector<TWFileIndex> membersOf(const TWGroupRecord& group, const TWFileTable& table);
+    // The files of every group, group by group in the order of groups(), each in filing order.
+    std::vector<std::vector<TWFileIndex>> members() const;
 
 private:
     struct Slot {
@@ -80,5 +87,12 @@ private:
     std::vector<std::unique_ptr<char[]>> keyBlocks_;
     std::size_t keyBlockUsed_ = 0;
     std::vector<TWGroupRecord> groups_;
+    // Who joined which group, in filing order: a group's first file is logged when the
+    // second makes the group.
+    struct Joining {
+        TWFileIndex file;
+        std::uint32_t group;
+    };
+    std::vector<Joining> joinings_;
     std::uint64_t groupedFiles_ = 0;
 };

@@ -147,7 +147,8 @@ void TWSearchController::threadedSearchStart() {
         loadCache();
     bool walkStopped = false;
     {
-        TWSearchWalk walk(settings_, *table_, sweeper_, [this] { return isPastCheckTime(); },
+        TWSearchWalk walk(settings_, *table_, sweeper_,
+                          [this](const std::function<void()>& settle) { return isPastCheckTime(settle); },
                           prefetch ? TWSearchWalk::PartnerFound(
                                          [&prefetch](TWFileIndex file) { prefetch->offer(file); })
                                    : TWSearchWalk::PartnerFound());
@@ -195,8 +196,7 @@ void TWSearchController::threadedSearchStart() {
     std::vector<std::vector<TWFileIndex>> groups;
     if (settings_.matchContents) {
         doContentsSweeping(std::move(walkGroups), std::move(heads), known.get());
-        for (const TWGroupRecord& group : sweeper_.groups())
-            groups.push_back(TWKeyMap::membersOf(group, *table_));
+        groups = sweeper_.members();
         sweeper_.clear();
     } else {
         groups.reserve(walkGroups.size());
@@ -226,9 +226,14 @@ void TWSearchController::threadedSearchStart() {
 std::vector<TWWalkGroup> TWSearchController::takeWalkGroups() {
     std::vector<TWWalkGroup> walkGroups;
     walkGroups.reserve(sweeper_.groups().size());
+    std::vector<std::vector<TWFileIndex>> members = sweeper_.members();
     std::vector<std::pair<TWFileIdentity, std::size_t>> identities;
-    for (const TWGroupRecord& group : sweeper_.groups()) {
-        TWWalkGroup walkGroup{std::string(sweeper_.keyOf(group)), TWKeyMap::membersOf(group, *table_)};
+    for (std::size_t g = 0; g < members.size(); ++g) {
+        // The records are scattered over the table: the next group's are fetched meanwhile.
+        if (g + 1 < members.size())
+            for (TWFileIndex file : members[g + 1])
+                table_->prefetchFile(file);
+        TWWalkGroup walkGroup{std::string(sweeper_.keyOf(sweeper_.groups()[g])), std::move(members[g])};
         // A file reached by two paths that the walk could not tell apart beforehand (a file
         // bind-mounted onto another met before its mount point) is one file: it stays once,
         // where it was first met.
@@ -362,7 +367,11 @@ void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>
             tmpDupArray_.push_back(std::move(group));
         }
     }
-    for (const auto& files : groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::vector<TWFileIndex>& files = groups[g];
+        if (g + 1 < groups.size())
+            for (TWFileIndex file : groups[g + 1])
+                table_->prefetchFile(file); // scattered over the table: fetched meanwhile
         auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(files.front()));
         group->reserve(files.size());
         for (std::size_t k = 1; k < files.size(); ++k)
@@ -392,10 +401,11 @@ void TWSearchController::markReferenceFiles() {
     }
 }
 
-bool TWSearchController::isPastCheckTime() {
+bool TWSearchController::isPastCheckTime(const std::function<void()>& settle) {
     const std::uint64_t now = clock_();
     if (!(nextCheckTime_ < now))
         return true;
+    settle(); // the figures count every file met so far
     if (!continueAfterPeriodicChecks())
         return false;
     nextCheckTime_ = now + 12;

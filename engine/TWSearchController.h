@@ -134,8 +134,9 @@ private:
     void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
                       const TWWholeFolders::Result* folders = nullptr);
     // The pacing of the run: true when the periodic check is not due yet or found no stop
-    // request (and then posted the progress line).
-    bool isPastCheckTime();
+    // request (and then posted the progress line). `settle` files what the walk has kept
+    // waiting, before the figures are read.
+    bool isPastCheckTime(const std::function<void()>& settle);
     bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
     // Hands a skipped item to the main thread, without waiting.

@@ -6,6 +6,9 @@
 
 namespace {
 
+// How many files wait for their filing at most: enough for the memory to answer meanwhile.
+constexpr std::size_t kFilingBatch = 16;
+
 TWItemKind kindOf(const TWStatSnapshot& stat) {
     if (stat.isRegularFile())
         return TWItemKind::regularFile;
@@ -44,7 +47,7 @@ TWSearchWalk::TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table,
                            PeriodicCheck periodicCheck, PartnerFound partnerFound)
     : settings_(settings), filter_(settings), matchKey_(settings), table_(table), keyMap_(keyMap),
       periodicCheck_(std::move(periodicCheck)), partnerFound_(std::move(partnerFound)),
-      mounts_(TWMountTable::read()) {}
+      settle_([this] { fileWaiting(); }), mounts_(TWMountTable::read()) {}
 
 void TWSearchWalk::noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths) {
     // A file given as a start path by way of a linked folder differs by path from the one
@@ -66,7 +69,7 @@ void TWSearchWalk::noteStartPaths(const std::vector<TWFileSystemPathRef>& startP
 bool TWSearchWalk::keepGoing() {
     if (stopped_)
         return false;
-    if (!periodicCheck_())
+    if (!periodicCheck_(settle_))
         stopped_ = true;
     return !stopped_;
 }
@@ -99,6 +102,7 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
         const TWFolderIndex folder = table_.addRootFolder(parent, parentIdentity);
         leftOut(folder); // its other items are not walked
         matchFSPath(item, folder);
+        fileWaiting();
         return;
     }
     if (!seen || !seenItems_.insert(seen->identity).second)
@@ -121,6 +125,7 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
                 noteSkipped(folder, name, error);
         };
     walkFolder(path, root, options, [this](const TWWalkEntry& entry) { return visitEntry(entry); });
+    fileWaiting();
 }
 
 TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
@@ -136,7 +141,7 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     // read as part of that file, never recorded, keyed or shown as a file of its own.
     if (entry.stat.isRegularFile() && entry.folder.isCompanionOfListedEntry(entry.name))
         return TWWalkAction::skip;
-    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_);
+    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_, &attributeSupport_);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory)) {
         // Told only of what it would have taken: not of what a filter leaves out anyway.
@@ -191,10 +196,25 @@ void TWSearchWalk::matchFSPath(const TWItemView& item, TWFolderIndex folder) {
     const TWFileIndex file = table_.addFile(folder, item.name(), stat, kind);
     if (kind == TWItemKind::package)
         table_.setPackageTotal(file, item.fileSize());
-    const TWKeyMap::Filing filing = keyMap_.file(key_, file, table_);
-    if (!partnerFound_ || filing.outcome == TWKeyMap::Filing::Outcome::first)
-        return;
-    if (filing.outcome == TWKeyMap::Filing::Outcome::madeGroup)
-        partnerFound_(filing.partner);
-    partnerFound_(file);
+    const std::uint64_t hash = TWKeyMap::hashOf(key_);
+    keyMap_.prefetchSlot(hash);
+    waiting_.push_back({file, hash, static_cast<std::uint32_t>(waitingKeys_.size()),
+                        static_cast<std::uint32_t>(key_.size())});
+    waitingKeys_ += key_;
+    if (waiting_.size() >= kFilingBatch)
+        fileWaiting();
+}
+
+void TWSearchWalk::fileWaiting() {
+    for (const WaitingFiling& waiting : waiting_) {
+        const std::string_view key(waitingKeys_.data() + waiting.keyStart, waiting.keyLength);
+        const TWKeyMap::Filing filing = keyMap_.file(key, waiting.hash, waiting.file, table_);
+        if (!partnerFound_ || filing.outcome == TWKeyMap::Filing::Outcome::first)
+            continue;
+        if (filing.outcome == TWKeyMap::Filing::Outcome::madeGroup)
+            partnerFound_(filing.partner);
+        partnerFound_(waiting.file);
+    }
+    waiting_.clear();
+    waitingKeys_.clear();
 }

@@ -8,6 +8,7 @@
 #include "model/TWFileTable.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWMountTable.h"
+#include "platform/TWUserAttributeSupport.h"
 
 #include <functional>
 #include <string>
@@ -23,10 +24,12 @@
 //
 // Runs on the search's worker thread. Between visits it asks `periodicCheck` (the search's
 // pacing and stop flag); once that says stop, every later visit returns at once and the walk
-// unwinds.
+// unwinds. Files are filed in the key map a few at a time, in the order they were met; the
+// check calls the `settle` it is handed before it reads the key map's figures, which files
+// what waits.
 class TWSearchWalk {
 public:
-    using PeriodicCheck = std::function<bool()>;
+    using PeriodicCheck = std::function<bool(const std::function<void()>& settle)>;
     // Told of each file as soon as it has a partner under its key (the head prefetch).
     using PartnerFound = std::function<void(TWFileIndex)>;
 
@@ -62,6 +65,8 @@ private:
     void noteSkipped(TWFolderIndex folder, std::string_view name, int error);
     // Keys the item, and records and files it when it has a key.
     void matchFSPath(const TWItemView& item, TWFolderIndex folder);
+    // Files the recorded files whose filing waits, in the order they were recorded.
+    void fileWaiting();
     bool keepGoing();
 
     const TWSearchSettings& settings_;
@@ -71,13 +76,25 @@ private:
     TWKeyMap& keyMap_;
     PeriodicCheck periodicCheck_;
     PartnerFound partnerFound_;
+    std::function<void()> settle_; // handed to the periodic check: files what waits
     IncompleteFolder incompleteFolder_;
     SkippedItem skippedItem_;
     std::string key_; // reused for every file: no allocation per file
+    // Files recorded and keyed but not filed yet: they are filed a few at a time, in the order
+    // they were met, each key's slot in the key map fetched while the next files are examined.
+    struct WaitingFiling {
+        TWFileIndex file;
+        std::uint64_t hash;
+        std::uint32_t keyStart;
+        std::uint32_t keyLength;
+    };
+    std::vector<WaitingFiling> waiting_;
+    std::string waitingKeys_;
     bool stopped_ = false;
     std::unordered_set<TWFileIdentity> seenItems_;
     std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
     std::unordered_set<TWFileIdentity> ownFiles_;
     TWMountTable mounts_;
+    TWUserAttributeSupport attributeSupport_;
     TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there
 };

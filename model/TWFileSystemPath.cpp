@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -98,6 +99,23 @@ void TWFileSystemPath::appendAbsolutePath(std::string& path) const {
         path += byPath_->absolutePath;
     else
         table_->appendFilePath(index_, path);
+}
+
+std::size_t TWFileSystemPath::absolutePathLength() const {
+    return byPath_ ? byPath_->absolutePath.size() : table_->filePathLength(index_);
+}
+
+char* TWFileSystemPath::writeAbsolutePath(char* at) const {
+    if (!byPath_)
+        return table_->writeFilePath(index_, at);
+    const std::string& path = byPath_->absolutePath;
+    std::memcpy(at, path.data(), path.size());
+    return at + path.size();
+}
+
+void TWFileSystemPath::prefetchAbsolutePath(bool nameToo) const {
+    if (!byPath_)
+        table_->prefetchFile(index_, nameToo);
 }
 
 bool TWFileSystemPath::hasAbsolutePath(std::string_view path) const {

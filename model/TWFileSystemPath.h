@@ -61,6 +61,14 @@ public:
     std::string absolutePath() const;
     // Appends the absolute path to `path`, for printing many through one buffer.
     void appendAbsolutePath(std::string& path) const;
+    // The absolute path's length, and the path written at `at` (that many bytes, no NUL;
+    // returns the end): for a printer that puts paths straight into its output buffer.
+    std::size_t absolutePathLength() const;
+    char* writeAbsolutePath(char* at) const;
+    // Asks the processor to fetch what the path is made of ahead of its use (a recorded file's
+    // record; with `nameToo`, its name, which needs the record fetched before): printing many
+    // groups' files, which lie scattered over the table, then waits far less for memory.
+    void prefetchAbsolutePath(bool nameToo) const;
     bool hasAbsolutePath(std::string_view path) const;
     std::string lastPathComponent() const;
     std::string fileName() const;      // the last component without its extension

@@ -165,16 +165,20 @@ std::string TWFileTable::filePath(TWFileIndex index) const {
 }
 
 void TWFileTable::appendFilePath(TWFileIndex index, std::string& path) const {
+    const std::size_t start = path.size();
+    path.resize(start + filePathLength(index));
+    writeFilePath(index, path.data() + start);
+}
+
+char* TWFileTable::writeFilePath(TWFileIndex index, char* at) const {
     const TWFileRecord& record = files_[index];
     const TWFolderRecord& folder = folders_[record.folder];
     const std::size_t separator = isFileSystemRoot(folder) ? 0 : 1;
-    const std::size_t start = path.size();
-    path.resize(start + folder.pathLength + separator + record.nameLength);
-    char* at = path.data() + start;
     std::memcpy(at + folder.pathLength + separator, record.name, record.nameLength);
     if (separator)
         at[folder.pathLength] = '/';
     fillFolderPath(at + folder.pathLength, record.folder);
+    return at + folder.pathLength + separator + record.nameLength;
 }
 
 std::size_t TWFileTable::filePathLength(TWFileIndex index) const {

@@ -38,8 +38,7 @@ struct TWFolderRecord {
 static_assert(sizeof(TWFolderRecord) == 32);
 
 // A recorded file in 64 bytes: where it is (folder and name), its version (TWFileVersion,
-// with the device as an index into the table's devices), its mode, and a link to the next
-// file of its group.
+// with the device as an index into the table's devices) and its mode.
 struct TWFileRecord {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
@@ -50,7 +49,7 @@ struct TWFileRecord {
     const char* name = nullptr; // in the table's name arena, followed by a NUL
     TWFolderIndex folder = kNoIndex;
     std::uint32_t device = 0;
-    TWFileIndex nextInGroup = kNoIndex;
+    std::uint32_t spare = 0; // unused: the record stays at 64 bytes
     std::uint16_t mode = 0;
     std::uint8_t nameLength = 0;
     TWItemKind kind = TWItemKind::regularFile;
@@ -86,6 +85,16 @@ public:
     TWFileRecord& file(TWFileIndex index) { return files_[index]; }
     const TWFolderRecord& folder(TWFolderIndex index) const { return folders_[index]; }
 
+    // Asks the processor to fetch the file's record (and, with `andName`, its name, which
+    // needs the record in hand) ahead of its use: loops over files in group order, which are
+    // scattered over the table, hide the memory's latency with it.
+    void prefetchFile(TWFileIndex index, bool andName = false) const {
+        const TWFileRecord& record = files_[index];
+        __builtin_prefetch(&record);
+        if (andName)
+            __builtin_prefetch(record.name);
+    }
+
     // Followed by a NUL: data() is a C string.
     std::string_view fileName(TWFileIndex index) const;
     std::string_view folderName(TWFolderIndex index) const;
@@ -96,6 +105,9 @@ public:
     void appendFilePath(TWFileIndex index, std::string& path) const;
     // The length filePath() would have, without making it.
     std::size_t filePathLength(TWFileIndex index) const;
+    // Writes the file's whole path at `at` (filePathLength() bytes, no NUL); returns its end.
+    // Lets a printer put paths straight into its output buffer.
+    char* writeFilePath(TWFileIndex index, char* at) const;
 
     // A package (a folder taken as one file) counts with everything below it; the record keeps
     // the folder's own size, which its version compares.

@@ -2,6 +2,7 @@
 
 #include "platform/TWAppleDouble.h"
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWItemAttribute.h"
 #include "platform/TWRegularFileOpen.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,24 +25,29 @@ bool hasName(TWItemLocation item) {
     return item.name != nullptr && item.name[0] != '\0';
 }
 
-// The path through which the l-variants of the attribute calls reach the item itself. There
-// is no getxattrat: for a directory-relative item the /proc magic link stands in for the
-// open folder. Without /proc the call fails and the attribute counts as absent.
-std::string attributePath(TWItemLocation item) {
-    if (item.directoryFd == AT_FDCWD || item.name[0] == '/')
-        return item.name;
-    std::string path = "/proc/self/fd/" + std::to_string(item.directoryFd) + "/";
-    path += item.name;
-    return path;
+// One attribute call for the item, skipped where its file system is known to keep none, and
+// teaching the walk's memory when the file system says so.
+ssize_t attributeOf(TWItemLocation item, TWAttributeFileSystem fileSystem, const char* attribute,
+                    void* value, std::size_t size) {
+    if (fileSystem.support && !fileSystem.support->mayKeep(fileSystem.device)) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    const ssize_t n = readItemAttribute(item, attribute, value, size);
+    if (n < 0 && errno == ENOTSUP && fileSystem.support)
+        fileSystem.support->noteKeepsNone(fileSystem.device);
+    return n;
 }
 
 // The whole value of an attribute of the item, or nothing when it is absent, unreadable or
 // implausibly large. `expectedSize` saves the size query when the value is known to be small.
-std::optional<std::vector<std::uint8_t>>
-readAttribute(const std::string& path, const char* attribute, std::size_t expectedSize) {
+std::optional<std::vector<std::uint8_t>> readAttribute(TWItemLocation item,
+                                                       TWAttributeFileSystem fileSystem,
+                                                       const char* attribute,
+                                                       std::size_t expectedSize) {
     std::vector<std::uint8_t> value(expectedSize);
     if (expectedSize > 0) {
-        ssize_t n = ::lgetxattr(path.c_str(), attribute, value.data(), value.size());
+        ssize_t n = attributeOf(item, fileSystem, attribute, value.data(), value.size());
         if (n >= 0) {
             value.resize(static_cast<std::size_t>(n));
             return value;
@@ -52,13 +57,13 @@ readAttribute(const std::string& path, const char* attribute, std::size_t expect
     }
     // The value may change between the size query and the read; ERANGE then means "ask again".
     for (int attempt = 0; attempt < kAttributeReadAttempts; ++attempt) {
-        ssize_t size = ::lgetxattr(path.c_str(), attribute, nullptr, 0);
+        ssize_t size = attributeOf(item, fileSystem, attribute, nullptr, 0);
         if (size < 0 || static_cast<std::size_t>(size) > kMaxAttributeSize)
             return std::nullopt;
         value.resize(static_cast<std::size_t>(size));
         if (size == 0)
             return value;
-        ssize_t n = ::lgetxattr(path.c_str(), attribute, value.data(), value.size());
+        ssize_t n = attributeOf(item, fileSystem, attribute, value.data(), value.size());
         if (n >= 0) {
             value.resize(static_cast<std::size_t>(n));
             return value;
@@ -139,10 +144,11 @@ std::optional<TWCompanionFile> openCompanion(TWItemLocation item, TWCompanionHin
 
 namespace TWMacMetadata {
 
-std::optional<TWFinderInfo> readFinderInfo(TWItemLocation item, TWCompanionHint companion) {
+std::optional<TWFinderInfo> readFinderInfo(TWItemLocation item, TWCompanionHint companion,
+                                           TWAttributeFileSystem fileSystem) {
     if (!hasName(item))
         return std::nullopt;
-    if (auto value = readAttribute(attributePath(item), kFinderInfoAttribute, TWFinderInfo::kSize))
+    if (auto value = readAttribute(item, fileSystem, kFinderInfoAttribute, TWFinderInfo::kSize))
         if (auto info = parseFinderInfo(*value))
             return info;
     if (auto file = openCompanion(item, companion))
@@ -150,10 +156,11 @@ std::optional<TWFinderInfo> readFinderInfo(TWItemLocation item, TWCompanionHint 
     return std::nullopt;
 }
 
-std::uint64_t resourceForkSize(TWItemLocation item, TWCompanionHint companion) {
+std::uint64_t resourceForkSize(TWItemLocation item, TWCompanionHint companion,
+                               TWAttributeFileSystem fileSystem) {
     if (!hasName(item))
         return 0;
-    ssize_t size = ::lgetxattr(attributePath(item).c_str(), kResourceForkAttribute, nullptr, 0);
+    ssize_t size = attributeOf(item, fileSystem, kResourceForkAttribute, nullptr, 0);
     if (size >= 0)
         return static_cast<std::uint64_t>(size);
     if (auto file = openCompanion(item, companion))
@@ -165,12 +172,11 @@ bool readResourceFork(TWItemLocation item, TWCompanionHint companion,
                       const std::function<void(std::span<const std::uint8_t>)>& consume) {
     if (!hasName(item))
         return true;
-    const std::string path = attributePath(item);
-    if (::lgetxattr(path.c_str(), kResourceForkAttribute, nullptr, 0) >= 0) {
+    if (readItemAttribute(item, kResourceForkAttribute, nullptr, 0) >= 0) {
         // The attribute exists: it is the fork, and failing to read it is an error, not a
         // reason to look at the companion instead.
         std::optional<std::vector<std::uint8_t>> value =
-            readAttribute(path, kResourceForkAttribute, 0);
+            readAttribute(item, {}, kResourceForkAttribute, 0);
         if (!value)
             return false;
         std::span<const std::uint8_t> rest(*value);

@@ -2,6 +2,7 @@
 
 #include "platform/TWFinderInfo.h"
 #include "platform/TWItemLocation.h"
+#include "platform/TWUserAttributeSupport.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,21 +18,25 @@
 //
 // Finder information and the resource fork are looked up independently: each comes from its
 // attribute when that is present (for Finder information: and at least 32 bytes long), else
-// from the companion. A folder-relative item reaches its attributes through /proc/self/fd,
-// so without /proc only the companion is seen. `companion` says whether to look for "._NAME"
-// at all: absent skips it, unknown and present both try to open it. An item whose name
-// begins with "._" has no companion. Safe to call from several threads at once.
+// from the companion. A folder-relative item's attributes are read relative to its folder
+// (TWItemAttribute). `companion` says whether to look for "._NAME" at all: absent skips it,
+// unknown and present both try to open it. An item whose name begins with "._" has no
+// companion. `fileSystem`, when it names a walk's memory, skips the attribute calls on a file
+// system known to keep no user attributes. Safe to call from several threads at once (each
+// walk's memory from its own thread only).
 namespace TWMacMetadata {
 
 inline constexpr const char* kFinderInfoAttribute = "user.com.apple.FinderInfo";
 inline constexpr const char* kResourceForkAttribute = "user.com.apple.ResourceFork";
 
 std::optional<TWFinderInfo> readFinderInfo(TWItemLocation item,
-                                           TWCompanionHint companion = TWCompanionHint::unknown);
+                                           TWCompanionHint companion = TWCompanionHint::unknown,
+                                           TWAttributeFileSystem fileSystem = {});
 
 // Logical size of the resource fork; 0 when there is none or it cannot be learned.
 std::uint64_t resourceForkSize(TWItemLocation item,
-                               TWCompanionHint companion = TWCompanionHint::unknown);
+                               TWCompanionHint companion = TWCompanionHint::unknown,
+                               TWAttributeFileSystem fileSystem = {});
 
 // Hands the whole resource fork to `consume` in pieces of at most 64 KiB. Returns false when
 // the fork exists but could not be read to its end; true (with no calls) for an empty fork.

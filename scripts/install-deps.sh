@@ -25,7 +25,7 @@ packages=(
     sqlite3
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(hyperfine time jdupes rdfind fdupes rmlint)
+    packages+=(hyperfine time jdupes rdfind fdupes rmlint liburing-dev)
 fi
 
 missing=()

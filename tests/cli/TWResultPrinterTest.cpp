@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,57 @@ TEST_F(ResultPrinterTest, JsonArraysWithBytesThatAreNotUtf8Escaped) {
     EXPECT_EQ(print(TWCommandLineOptions::Output::json), expected);
     std::vector<TWDuplicateGroupRef> none;
     EXPECT_EQ(print(TWCommandLineOptions::Output::json, false, &none), "[]\n");
+}
+
+TEST(ResultPrinterBlocks, ManyGroupsAndAPathLongerThanABlockComeOutWhole) {
+    // Recorded files (in a table) and nodes made from paths, over several output blocks, one
+    // path alone longer than a block: every path whole, in order.
+    auto table = std::make_shared<TWFileTable>();
+    const TWFolderIndex root = table->addRootFolder("/data", {1, 1});
+    const TWFolderIndex deep = table->addFolder(root, std::string(200, 'd'), {1, 2});
+    TWStatSnapshot stat;
+    stat.mode = S_IFREG | 0644;
+    stat.size = 7;
+    auto store = TWNodeStore::make(table);
+    std::vector<TWDuplicateGroupRef> groups;
+    for (int g = 0; g < 3000; ++g) {
+        TWDuplicateGroupRef group;
+        for (int k = 0; k < 2; ++k) {
+            TWFileSystemPathRef node;
+            if (g % 3 == 0) {
+                stat.identity = {1, static_cast<std::uint64_t>(10 + 2 * g + k)};
+                node = store->nodeFor(table->addFile(deep, "file" + std::to_string(2 * g + k) +
+                                                               std::string(150, 'n'),
+                                                     stat, TWItemKind::regularFile));
+            } else {
+                node = TWFileSystemPath::initWithAbsolutePath("/elsewhere/" + std::string(300, 'p') +
+                                                              std::to_string(2 * g + k));
+            }
+            if (!group)
+                group = TWDuplicateGroup::groupWithNode(std::move(node));
+            else
+                group->addNode(std::move(node));
+        }
+        groups.push_back(std::move(group));
+    }
+    const std::string longPath = "/long/" + std::string(3 << 20, 'x');
+    auto longGroup = TWDuplicateGroup::groupWithNode(TWFileSystemPath::initWithAbsolutePath(longPath));
+    longGroup->addNode(TWFileSystemPath::initWithAbsolutePath("/short"));
+    groups.insert(groups.begin() + 1500, longGroup);
+    std::string expected;
+    for (const TWDuplicateGroupRef& group : groups) {
+        for (const TWFileSystemPathRef& node : group->fsNodes())
+            expected += node->absolutePath() + "\n";
+        expected += "\n";
+    }
+    ASSERT_GT(expected.size(), std::size_t{4} << 20);
+
+    CapturedOutput out;
+    TWCommandLineOptions options;
+    printGroups(out.stream(), groups, options);
+    const std::string printed = out.text();
+    EXPECT_EQ(printed.size(), expected.size());
+    EXPECT_TRUE(printed == expected) << "the printed paths differ";
 }
 
 TEST(JsonStringForBytes, EscapesWhatJsonNeedsAndEveryInvalidByte) {

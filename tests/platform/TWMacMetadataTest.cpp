@@ -1,10 +1,12 @@
 #include "platform/TWMacMetadata.h"
 
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWItemAttribute.h"
 #include "support/TWFixtureTree.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,14 @@ constexpr std::uint32_t kText = 0x54455854; // 'TEXT'
 constexpr std::uint32_t kPict = 0x50494354; // 'PICT'
 
 // The same item seen as the walk sees it (folder descriptor and name) and as the rest of the
-// program does (absolute path), so that every check covers both ways of reaching it.
-class TWMacMetadataTest : public ::testing::Test {
+// program does (absolute path), so that every check covers both ways of reaching it; and each
+// test once with the kernel's folder-relative attribute call and once as on a kernel without
+// it (through /proc).
+class TWMacMetadataTest : public ::testing::TestWithParam<TWItemAttributeRoute> {
 protected:
+    void SetUp() override { setItemAttributeRouteForTesting(GetParam()); }
+    void TearDown() override { setItemAttributeRouteForTesting(TWItemAttributeRoute::relativeCall); }
+
     struct Located {
         const char* how;
         TWItemLocation location;
@@ -69,7 +76,7 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
-TEST_F(TWMacMetadataTest, FileWithNeitherHasNothing) {
+TEST_P(TWMacMetadataTest, FileWithNeitherHasNothing) {
     tree_.file("plain.txt", "data");
     for (const Located& l : locations("plain.txt")) {
         SCOPED_TRACE(l.how);
@@ -80,7 +87,7 @@ TEST_F(TWMacMetadataTest, FileWithNeitherHasNothing) {
     }
 }
 
-TEST_F(TWMacMetadataTest, AttributeComesBeforeCompanion) {
+TEST_P(TWMacMetadataTest, AttributeComesBeforeCompanion) {
     requireAttributes();
     tree_.file("both");
     ASSERT_TRUE(tree_.setFinderInfo("both", "TEXT", "ttxt", TWFinderInfo::kIsInvisible));
@@ -95,7 +102,7 @@ TEST_F(TWMacMetadataTest, AttributeComesBeforeCompanion) {
     }
 }
 
-TEST_F(TWMacMetadataTest, CompanionAloneGivesFinderInfoUnlessHintSaysAbsent) {
+TEST_P(TWMacMetadataTest, CompanionAloneGivesFinderInfoUnlessHintSaysAbsent) {
     tree_.file("sub/doc");
     tree_.appleDouble("sub/doc", "PICT", "8BIM", TWFinderInfo::kIsAlias);
     for (const Located& l : locations("sub/doc")) {
@@ -109,7 +116,7 @@ TEST_F(TWMacMetadataTest, CompanionAloneGivesFinderInfoUnlessHintSaysAbsent) {
     }
 }
 
-TEST_F(TWMacMetadataTest, MalformedAttributeFallsBackToCompanion) {
+TEST_P(TWMacMetadataTest, MalformedAttributeFallsBackToCompanion) {
     requireAttributes();
     tree_.file("f");
     ASSERT_TRUE(tree_.setAttribute("f", TWMacMetadata::kFinderInfoAttribute, "TEXTshort"));
@@ -120,7 +127,7 @@ TEST_F(TWMacMetadataTest, MalformedAttributeFallsBackToCompanion) {
     }
 }
 
-TEST_F(TWMacMetadataTest, MalformedCompanionCountsAsAbsent) {
+TEST_P(TWMacMetadataTest, MalformedCompanionCountsAsAbsent) {
     const std::string good =
         TWFixtureTree::appleDoubleBytes(TWFixtureTree::finderInfoBytes("PICT", "8BIM", 0), "fork");
     std::string wrongMagic = good;
@@ -156,7 +163,7 @@ TEST_F(TWMacMetadataTest, MalformedCompanionCountsAsAbsent) {
     }
 }
 
-TEST_F(TWMacMetadataTest, CompanionMustBeARegularFileNotALink) {
+TEST_P(TWMacMetadataTest, CompanionMustBeARegularFileNotALink) {
     tree_.file("real");
     tree_.appleDouble("real", "PICT", "8BIM", 0);
     tree_.file("linked");
@@ -173,7 +180,7 @@ TEST_F(TWMacMetadataTest, CompanionMustBeARegularFileNotALink) {
     }
 }
 
-TEST_F(TWMacMetadataTest, CompanionOfACompanionIsNeverRead) {
+TEST_P(TWMacMetadataTest, CompanionOfACompanionIsNeverRead) {
     tree_.file("._x");
     tree_.file("._._x", TWFixtureTree::appleDoubleBytes(
                             TWFixtureTree::finderInfoBytes("PICT", "8BIM", 0), {}));
@@ -183,7 +190,7 @@ TEST_F(TWMacMetadataTest, CompanionOfACompanionIsNeverRead) {
     }
 }
 
-TEST_F(TWMacMetadataTest, AttributesOfALinkTargetAreNotFollowed) {
+TEST_P(TWMacMetadataTest, AttributesOfALinkTargetAreNotFollowed) {
     requireAttributes();
     tree_.file("target");
     ASSERT_TRUE(tree_.setFinderInfo("target", "TEXT", "ttxt"));
@@ -194,7 +201,7 @@ TEST_F(TWMacMetadataTest, AttributesOfALinkTargetAreNotFollowed) {
     }
 }
 
-TEST_F(TWMacMetadataTest, NameThatIsNotUtf8) {
+TEST_P(TWMacMetadataTest, NameThatIsNotUtf8) {
     const std::string name = "caf\xe9 \xff\xfe.doc";
     tree_.file(name);
     tree_.appleDouble(name, "PICT", "8BIM", 0, "fork");
@@ -214,7 +221,7 @@ TEST_F(TWMacMetadataTest, NameThatIsNotUtf8) {
     }
 }
 
-TEST_F(TWMacMetadataTest, ResourceForkFromAttribute) {
+TEST_P(TWMacMetadataTest, ResourceForkFromAttribute) {
     requireAttributes();
     const std::string fork = patterned(3000);
     tree_.file("f");
@@ -228,7 +235,7 @@ TEST_F(TWMacMetadataTest, ResourceForkFromAttribute) {
     }
 }
 
-TEST_F(TWMacMetadataTest, ResourceForkFromCompanionComesInBoundedPieces) {
+TEST_P(TWMacMetadataTest, ResourceForkFromCompanionComesInBoundedPieces) {
     const std::string fork = patterned(200 * 1024 + 17);
     tree_.file("f");
     tree_.appleDouble("f", "TEXT", "ttxt", 0, fork);
@@ -244,5 +251,51 @@ TEST_F(TWMacMetadataTest, ResourceForkFromCompanionComesInBoundedPieces) {
         EXPECT_EQ(typeOf(l.location), kText);
     }
 }
+
+TEST_P(TWMacMetadataTest, FileSystemWithoutUserAttributesIsAskedOnce) {
+    // procfs keeps no user attributes: the first read there teaches the walk's memory.
+    TWFileDescriptor proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat procStat {};
+    if (!proc || ::fstat(proc.get(), &procStat) != 0)
+        GTEST_SKIP() << "no /proc";
+    TWUserAttributeSupport support;
+    const TWItemLocation version{proc.get(), "version"};
+    EXPECT_FALSE(TWMacMetadata::readFinderInfo(version, TWCompanionHint::absent,
+                                               {&support, procStat.st_dev}));
+    EXPECT_FALSE(support.mayKeep(procStat.st_dev));
+
+    // On a device the memory holds as keeping none, attributes are not asked for, while the
+    // companion still is.
+    requireAttributes();
+    tree_.file("f");
+    ASSERT_TRUE(tree_.setFinderInfo("f", "TEXT", "ttxt"));
+    tree_.file("g");
+    ASSERT_TRUE(tree_.setFinderInfo("g", "TEXT", "ttxt"));
+    tree_.appleDouble("g", "PICT", "8BIM", 0);
+    struct stat treeStat {};
+    ASSERT_EQ(::stat(tree_.root().c_str(), &treeStat), 0);
+    support.noteKeepsNone(treeStat.st_dev);
+    const TWAttributeFileSystem none{&support, treeStat.st_dev};
+    for (const Located& l : locations("f")) {
+        SCOPED_TRACE(l.how);
+        EXPECT_FALSE(TWMacMetadata::readFinderInfo(l.location, TWCompanionHint::unknown, none));
+        EXPECT_EQ(typeOf(l.location), kText); // without the memory: read
+    }
+    for (const Located& l : locations("g")) {
+        SCOPED_TRACE(l.how);
+        std::optional<TWFinderInfo> info =
+            TWMacMetadata::readFinderInfo(l.location, TWCompanionHint::unknown, none);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->typeCode, kPict);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, TWMacMetadataTest,
+                         ::testing::Values(TWItemAttributeRoute::relativeCall,
+                                           TWItemAttributeRoute::procPath),
+                         [](const auto& info) {
+                             return info.param == TWItemAttributeRoute::relativeCall ? "RelativeCall"
+                                                                                     : "ProcPath";
+                         });
 
 } // namespace

@@ -12,8 +12,13 @@ std::optional<TWStatSnapshot> TWEntryPrefetcher::Job::statAt(std::size_t index, 
 
 void TWEntryPrefetcher::Job::release() {
     cancelled_.store(true);
-    if (!started_.exchange(true))
-        return; // never begun: the second thread will pass it over
+    if (!started_.exchange(true)) {
+        // Never begun: the second thread will pass it over. A job is let go again when the walk
+        // is done with a folder whose descriptor it closed on the way down; that must not wait
+        // for a run that never comes.
+        finished_.store(true);
+        return;
+    }
     std::unique_lock<std::mutex> guard(mutex_);
     changed_.wait(guard, [&] { return finished_.load(); });
 }

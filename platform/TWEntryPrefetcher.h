@@ -34,7 +34,7 @@ public:
         // descriptor) unless the second thread has done it; nothing when the entry is gone.
         std::optional<TWStatSnapshot> statAt(std::size_t index, int folderFd);
         // Takes the job back: afterwards the second thread no longer uses the folder's
-        // descriptor or names, and the walk examines what is left itself.
+        // descriptor or names, and the walk examines what is left itself. May be called again.
         void release();
 
     private:

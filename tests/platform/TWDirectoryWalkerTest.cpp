@@ -1,5 +1,8 @@
 #include "platform/TWDirectoryWalker.h"
 
+#include "platform/TWEntryPrefetcher.h"
+#include "platform/TWFileDescriptor.h"
+
 #include "platform/TWMountTable.h"
 #include "platform/TWPseudoFileSystems.h"
 #include "support/TWFixtureTree.h"
@@ -10,10 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -281,5 +287,35 @@ TEST(DirectoryWalker, ExaminingAheadMeetsTheSameEntries) {
         });
         EXPECT_FALSE(completed);
         EXPECT_EQ(visits, stopAfter);
+    }
+}
+
+// The walk lets a folder's job go when it closes the folder's descriptor on its way down, and
+// again when it is done with the folder; the second thread may not have begun the job by then
+// (it is busy with other folders), and must not be waited for.
+TEST(EntryPrefetcher, JobLetGoTwiceBeforeItBeganReturnsAndLeavesTheEntriesToTheWalk) {
+    TWFixtureTree tree;
+    tree.file("a", "x");
+    tree.file("b", "yy");
+    TWFileDescriptor folder(openFolderAt(AT_FDCWD, tree.root().c_str()));
+    ASSERT_TRUE(folder);
+    auto listing = TWFolderListing::read(folder.get(), 0, false);
+    ASSERT_TRUE(listing);
+    TWEntryPrefetcher::Job job(*listing); // handed to no second thread: it never begins
+
+    auto released = std::make_shared<std::promise<void>>();
+    std::future<void> bothReturned = released->get_future();
+    std::thread([&job, released] {
+        job.release();
+        job.release();
+        released->set_value();
+    }).detach();
+    ASSERT_EQ(bothReturned.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "letting the job go a second time waits for a run that never comes";
+
+    for (std::size_t index = 0; index < listing->size(); ++index) {
+        auto stat = job.statAt(index, folder.get());
+        ASSERT_TRUE(stat);
+        EXPECT_EQ(stat->size, listing->nameAt(index) == "a" ? 1u : 2u);
     }
 }

@@ -180,6 +180,8 @@ void TWSearchWalk::noteSkipped(TWFolderIndex folder, std::string_view name, int 
     }
     if (error == 0)
         item.reason = TWSkippedItem::Reason::changed;
+    else if (error == ENOENT)
+        item.reason = TWSkippedItem::Reason::removed; // examined, then gone before it was entered
     else
         item.error = error;
     skippedItem_(std::move(item));

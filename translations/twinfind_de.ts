@@ -265,6 +265,10 @@
         <source>The file %1 is damaged (line %2, column %3).</source>
         <translation>Die Datei %1 ist beschädigt (Zeile %2, Spalte %3).</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file; results are read from regular files only.</source>
+        <translation>%1 ist keine gewöhnliche Datei; Ergebnisse werden nur aus gewöhnlichen Dateien gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>TWResultsWindow</name>
@@ -554,6 +558,41 @@
         <source>These results hold whole folders, which a results file cannot keep. To save results, search without &quot;Whole folders&quot;.</source>
         <translation>Diese Ergebnisse enthalten ganze Ordner, die eine Ergebnisdatei nicht aufnehmen kann. Um Ergebnisse zu speichern, suchen Sie ohne „Ganze Ordner“.</translation>
     </message>
+    <message>
+        <source>Show List</source>
+        <translation>Liste zeigen</translation>
+    </message>
+    <message>
+        <source>Hide List</source>
+        <translation>Liste ausblenden</translation>
+    </message>
+    <message>
+        <source>it changed during the search</source>
+        <translation>es wurde während der Suche geändert</translation>
+    </message>
+    <message>
+        <source>it was removed during the search</source>
+        <translation>es wurde während der Suche entfernt</translation>
+    </message>
+    <message>
+        <source>something inside it could not be read</source>
+        <translation>etwas darin konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its resource fork could not be read</source>
+        <translation>sein Resource-Fork konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) could not be read.</source>
+        <translation>
+            <numerusform>%n Objekt konnte nicht gelesen werden.</numerusform>
+            <numerusform>%n Objekte konnten nicht gelesen werden.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TWSizeField</name>
@@ -610,6 +649,20 @@
         <translation>
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>%d Ordner in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Ordner in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d files and %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>%d Dateien und %d Ordner in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Dateien und %d Ordner in %d passenden Gruppen gefunden (%@).</numerusform>
         </translation>
     </message>
 </context>

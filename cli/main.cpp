@@ -122,10 +122,6 @@ int main(int argc, char** argv) {
     mainThread.runUntil([&] { return window.hasEnded(); });
     if (cache)
         warnAboutCache(*cache);
-    // Named like unreadable start paths: the search went on without them.
-    for (const auto& picture : controller->undecodablePictures())
-        std::fprintf(stderr, "twinfind: warning: cannot decode '%s' (%s); it is left out\n",
-                     picture.path.c_str(), picture.reason.c_str());
     int status = 0;
     if (index && !index->error().empty()) {
         std::fprintf(stderr, "twinfind: %s\n", index->error().c_str());

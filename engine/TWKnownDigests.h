@@ -28,9 +28,9 @@
 // are equal hold the same bytes. A cached edges digest of a file larger than kEdgeBytes
 // (XXH3) only tells files apart, as the one read would.
 //
-// Files changed less than a few seconds before the search began are read and used, but not
-// kept: a file system keeps times in ticks, and a write in the same tick as the read would
-// leave the version as it was.
+// Files changed shortly before the search began (Options::keepChangedBefore) are read and
+// used, but not kept: a write in the same tick of the file system's clock, or through a
+// shared memory map into a page not yet written back, would leave the version as it was.
 //
 // Threads: load() on one thread while no one looks anything up; find() from any thread once
 // loading is over; noteEdges() and noteWhole() from any thread; keepWhatWasRead() and

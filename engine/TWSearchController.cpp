@@ -4,11 +4,14 @@
 #include "engine/TWIndexPass.h"
 #include "engine/TWProcessorClock.h"
 #include "engine/TWSearchWalk.h"
+#include "engine/TWSkippedFileReason.h"
 #include "model/TWFolderTree.h"
 #include "model/TWSizeText.h"
 #include "platform/TWVolumeIds.h"
+#include "platform/TWWritebackWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <thread>
 #include <tuple>
@@ -61,7 +64,8 @@ void TWSearchController::updateStartPaths() {
 }
 
 void TWSearchController::setDigestCache(std::shared_ptr<TWDigestCache> cache,
-                                        TWKnownDigests::VolumeIdOf volumeIdOf, int unsettledSeconds) {
+                                        TWKnownDigests::VolumeIdOf volumeIdOf,
+                                        std::optional<std::int64_t> unsettledSeconds) {
     digestCache_ = std::move(cache);
     volumeIdOf_ = std::move(volumeIdOf);
     unsettledSeconds_ = unsettledSeconds;
@@ -86,6 +90,7 @@ void TWSearchController::startSearch() {
     stopRequested_ = false;
     setFinishedSearch(false);
     sweeper_.clear();
+    skippedItems_.clear();
     setStatusFieldText({TWStatusFormat::kSearching, {}});
     if (window_)
         window_->searchDidStart();
@@ -112,13 +117,14 @@ void TWSearchController::threadedSearchStart() {
     nextCheckTime_ = clock_() + 50;
     table_ = std::make_shared<TWFileTable>();
     sweeper_.clear();
+    filesToldUnreadable_.clear();
     readingFigures_ = {};
-    undecodablePictures_.clear();
     picturesDecoded_ = picturesFromCache_ = 0;
 
     // Digests known without reading: the digest cache's, loaded while the walk goes on (by
     // the prefetching thread, or first thing without one), and the index's.
-    std::unique_ptr<TWKnownDigests> known = makeKnownDigests(std::time(nullptr));
+    std::unique_ptr<TWKnownDigests> known =
+        makeKnownDigests(wallClock_ ? wallClock_() : static_cast<std::int64_t>(std::time(nullptr)));
     std::function<void()> loadCache;
     if (known && known->keepsWhatIsRead()) {
         std::vector<std::uint64_t> startDevices;
@@ -153,6 +159,9 @@ void TWSearchController::threadedSearchStart() {
         if (wholeFolders)
             walk.setIncompleteFolder(
                 [&wholeFolders](TWFolderIndex folder) { wholeFolders->noteIncomplete(folder); });
+        walk.setSkippedItem([this](TWSkippedItem item) { noteSkipped(std::move(item)); });
+        if (indexSink_)
+            walk.setOwnFiles(indexSink_->ownFiles());
         walk.noteStartPaths(startPaths_);
         for (const TWFileSystemPathRef& start : startPaths_)
             walk.doSweepingFromPath(*start);
@@ -277,7 +286,10 @@ std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_
             options.volumeIdOf = [ids](std::uint64_t device) { return ids->idOf(device); };
         }
     }
-    options.keepChangedBefore = {runStartSeconds - unsettledSeconds_, 0};
+    const std::optional<std::int64_t> unsettled =
+        unsettledSeconds_ ? unsettledSeconds_ : TWWritebackWindow::ofThisMachine();
+    options.keepChangedBefore = unsettled ? TWTimestamp{runStartSeconds - *unsettled, 0}
+                                          : TWTimestamp{INT64_MIN, 0};
     options.today = TWDigestCache::today();
     return std::make_unique<TWKnownDigests>(*table_, std::move(options));
 }
@@ -311,6 +323,7 @@ void TWSearchController::makeIndex(TWKnownDigests& known) {
     TWIndexPass pass(*table_, contentsPassOptions_, known, progress, checkpoint);
     bool complete = false;
     TWIndexPass::Digests digests = pass.run(complete);
+    noteUnreadableFiles(pass.unreadableFiles());
     for (const auto& [file, digest] : digests)
         indexSink_->addFile(*table_, file, *digest.whole);
     indexSink_->finish(complete);
@@ -332,6 +345,8 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     const bool runStages = progress.candidates == 0 || checkpoint();
     pass.doContentsSweeping(walkGroups, std::move(heads), sweeper_, runStages);
     readingFigures_.bytesRead = progress.bytesRead.load(std::memory_order_relaxed);
+    noteUnreadableFiles(pass.unreadableFiles());
+    noteUnreadableFiles(pass.unreadableForks(), true);
 }
 
 std::vector<TWSimilarPictures::Group>
@@ -350,8 +365,13 @@ TWSearchController::doPictureSweeping(std::vector<std::vector<TWFileIndex>> cand
     TWSimilarPictures::Result result = pictures.group(candidates);
     picturesDecoded_ = result.decoded;
     picturesFromCache_ = result.fromCache;
-    for (TWSimilarPictures::Undecodable& picture : result.undecodable)
-        undecodablePictures_.push_back({table_->filePath(picture.file), std::move(picture.reason)});
+    for (TWSimilarPictures::Undecodable& picture : result.undecodable) {
+        TWSkippedItem item;
+        item.path = table_->filePath(picture.file);
+        item.reason = TWSkippedItem::Reason::undecodable;
+        item.detail = std::move(picture.reason);
+        noteSkipped(std::move(item));
+    }
     return std::move(result.groups);
 }
 
@@ -462,6 +482,25 @@ void TWSearchController::postStatus(TWStatusText status, std::uint64_t bytesRead
         true);
 }
 
+void TWSearchController::noteSkipped(TWSkippedItem item) {
+    auto self = shared_from_this();
+    mainThread_.performOnMainThread(
+        [self, item = std::move(item)]() mutable {
+            self->skippedItems_.push_back(std::move(item));
+            if (self->window_)
+                self->window_->itemSkipped(self->skippedItems_.back());
+        },
+        false);
+}
+
+void TWSearchController::noteUnreadableFiles(std::vector<TWFileIndex> files, bool forks) {
+    std::sort(files.begin(), files.end());
+    TWFolderOpener folders(*table_);
+    for (TWFileIndex file : files)
+        if (filesToldUnreadable_.insert(file).second)
+            noteSkipped(skippedItemOfRecordedFile(*table_, folders, file, forks));
+}
+
 // ---- Finishing (main thread) ----
 
 void TWSearchController::endSearch() {
@@ -502,7 +541,19 @@ std::uint64_t TWSearchController::size() const {
 std::string TWSearchController::sizeString() const { return stringForFileSize(size()); }
 
 TWStatusText TWSearchController::summaryStatus() const {
-    return {stopRequested_ ? TWStatusFormat::kStoppedSummary : TWStatusFormat::kFoundSummary,
-            {static_cast<std::int64_t>(itemCount()), static_cast<std::int64_t>(groupCount()),
-             sizeString()}};
+    const auto groups = static_cast<std::int64_t>(groupCount());
+    if (stopRequested_)
+        return {TWStatusFormat::kStoppedSummary,
+                {static_cast<std::int64_t>(itemCount()), groups, sizeString()}};
+    // Whole folders are counted as folders: a group holds folders only or files only.
+    std::int64_t folders = 0;
+    for (const TWDuplicateGroupRef& group : allGroups_)
+        if (group->count() > 0 && group->fsNodes().front()->recordedFolder())
+            folders += group->count();
+    const std::int64_t files = static_cast<std::int64_t>(itemCount()) - folders;
+    if (folders == 0)
+        return {TWStatusFormat::kFoundSummary, {files, groups, sizeString()}};
+    if (files == 0)
+        return {TWStatusFormat::kFoundFoldersSummary, {folders, groups, sizeString()}};
+    return {TWStatusFormat::kFoundFilesAndFoldersSummary, {files, folders, groups, sizeString()}};
 }

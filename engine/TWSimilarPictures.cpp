@@ -83,7 +83,7 @@ TWSimilarPictures::Result TWSimilarPictures::group(const TWCandidateGroups& cand
     for (std::size_t position = 0; position < files.size(); ++position)
         if (fingerprints[position] && fingerprints[position]->isUndecodable())
             result.undecodable.push_back(
-                {files[position], reasons[position].empty() ? "cannot decode the picture" : reasons[position]});
+                {files[position], reasons[position]}); // no reason when the cache knew it
     std::sort(result.undecodable.begin(), result.undecodable.end(),
               [](const Undecodable& a, const Undecodable& b) { return a.file < b.file; });
 

@@ -89,20 +89,20 @@ TWPictureDecoding finishSample(VipsImage* small, TWPictureSample& sample) {
         const int result = vips_flatten(small, flat.out(), "background", background, nullptr);
         vips_area_unref(VIPS_AREA(background));
         if (result != 0)
-            return failure(vipsError("cannot decode the picture"));
+            return failure(vipsError("the decoder gave no reason"));
     }
     VipsImage* colour = flat ? flat.get() : small;
     Owned<VipsImage> grey;
     Owned<VipsImage> floats;
     if (vips_colourspace(colour, grey.out(), VIPS_INTERPRETATION_B_W, nullptr) != 0 ||
         vips_cast_float(grey.get(), floats.out(), nullptr) != 0)
-        return failure(vipsError("cannot decode the picture"));
+        return failure(vipsError("the decoder gave no reason"));
     if (floats.get()->Xsize != kSide || floats.get()->Ysize != kSide || floats.get()->Bands < 1)
-        return failure("cannot decode the picture");
+        return failure("the decoder gave no reason");
     std::size_t size = 0;
     void* pixels = vips_image_write_to_memory(floats.get(), &size);
     if (!pixels)
-        return failure(vipsError("cannot decode the picture"));
+        return failure(vipsError("the decoder gave no reason"));
     const auto bands = static_cast<std::size_t>(floats.get()->Bands);
     const auto* values = static_cast<const float*>(pixels);
     if (size >= sample.grey.size() * bands * sizeof(float))
@@ -110,7 +110,7 @@ TWPictureDecoding finishSample(VipsImage* small, TWPictureSample& sample) {
             sample.grey[k] = values[k * bands];
     g_free(pixels);
     if (sample.width == 0 || sample.height == 0)
-        return failure("cannot decode the picture");
+        return failure("the decoder gave no reason");
     TWPictureDecoding decoding;
     decoding.sample = sample;
     return decoding;
@@ -138,7 +138,7 @@ TWPictureDecoding decodeWithVips(VipsSource* source) {
     if (vips_thumbnail_source(source, small.out(), kSide, "height", kSide, "size", VIPS_SIZE_FORCE,
                               "fail_on", VIPS_FAIL_ON_TRUNCATED, "option_string", "fail_on=truncated",
                               nullptr) != 0)
-        return failure(vipsError("cannot decode the picture"));
+        return failure(vipsError("the decoder gave no reason"));
     return finishSample(small.get(), sample);
 }
 

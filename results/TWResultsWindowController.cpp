@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -140,6 +141,13 @@ QString TWResultsWindowController::startPathProblemsText() const {
     return ui_->startPathProblemsBar->isHidden() ? QString()
                                                   : ui_->startPathProblemsLabel->text();
 }
+QString TWResultsWindowController::skippedItemsText() const {
+    return skippedItems_ == 0 ? QString() : ui_->skippedItemsLabel->text();
+}
+QStringList TWResultsWindowController::skippedItemsList() const {
+    const QString list = ui_->skippedItemsList->toPlainText();
+    return list.isEmpty() ? QStringList() : list.split(QLatin1Char('\n'));
+}
 
 // ---- Set-up ----
 
@@ -152,6 +160,7 @@ void TWResultsWindowController::windowDidLoad() {
     connect(ui_->startStopButton, &QToolButton::clicked, this,
             &TWResultsWindowController::startStopButtonAction);
     showStartPathProblems();
+    setUpSkippedItemsBar();
 
     // Groups table.
     groupsModel_ = new TWGroupsTableModel(this);
@@ -348,6 +357,55 @@ void TWResultsWindowController::showStartPathProblems() {
             &QWidget::hide, Qt::UniqueConnection);
 }
 
+void TWResultsWindowController::setUpSkippedItemsBar() {
+    ui_->skippedItemsBar->hide();
+    ui_->skippedItemsList->hide();
+    int edge = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    ui_->skippedItemsIcon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(edge, edge));
+    ui_->skippedItemsListButton->setText(tr("Show List"));
+    connect(ui_->skippedItemsListButton, &QToolButton::toggled, this, [this](bool shown) {
+        ui_->skippedItemsList->setVisible(shown);
+        ui_->skippedItemsListButton->setText(shown ? tr("Hide List") : tr("Show List"));
+    });
+    ui_->skippedItemsCloseButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
+    ui_->skippedItemsCloseButton->setToolTip(tr("Hide"));
+    connect(ui_->skippedItemsCloseButton, &QToolButton::clicked, ui_->skippedItemsBar,
+            &QWidget::hide);
+}
+
+void TWResultsWindowController::itemSkipped(const TWSkippedItem& item) {
+    QString reason;
+    switch (item.reason) {
+    case TWSkippedItem::Reason::unreadable:
+        reason = QString::fromLocal8Bit(std::strerror(item.error));
+        break;
+    case TWSkippedItem::Reason::changed:
+        reason = tr("it changed during the search");
+        break;
+    case TWSkippedItem::Reason::removed:
+        reason = tr("it was removed during the search");
+        break;
+    case TWSkippedItem::Reason::unreadableInside:
+        reason = tr("something inside it could not be read");
+        break;
+    case TWSkippedItem::Reason::unreadableFork:
+        reason = tr("its resource fork could not be read");
+        break;
+    case TWSkippedItem::Reason::undecodable:
+        reason = item.detail.empty()
+                     ? tr("it cannot be decoded as a picture")
+                     : tr("it cannot be decoded as a picture (%1)").arg(QString::fromStdString(item.detail));
+        break;
+    }
+    ++skippedItems_;
+    ui_->skippedItemsList->appendPlainText(tr("%1: %2").arg(display(item.path), reason));
+    ui_->skippedItemsLabel->setText(tr("%n item(s) could not be read.", nullptr, skippedItems_));
+    if (skippedItems_ == 1)
+        ui_->skippedItemsBar->show();
+}
+
 void TWResultsWindowController::showDigestCacheProblem() {
     const std::shared_ptr<TWDigestCache> cache =
         controller_ ? controller_->digestCache() : std::shared_ptr<TWDigestCache>();
@@ -423,6 +481,9 @@ void TWResultsWindowController::searchDidStart() {
     ui_->startStopButton->setToolTip(tr("Stop"));
     // The groups of an earlier run go while the new one runs, and their files with them.
     keptFiles_.clear();
+    skippedItems_ = 0;
+    ui_->skippedItemsList->clear();
+    ui_->skippedItemsBar->hide();
     groupsModel_->setGroups({});
     filesModel_->beginRefill();
     selectedGroups_.removeAll();

@@ -41,7 +41,8 @@ class TWResultsWindow;
 // The results window of one search (layout "search.ui"): the groups table, the files of the
 // selected groups, the path view, the status line with its progress bar and start/stop
 // button, a line naming start folders that could not be searched (and a digest cache that
-// was damaged), and the menu bar and the files table's context menu with the file,
+// was damaged), a line counting the items below them that could not be read (with their
+// list on a click), and the menu bar and the files table's context menu with the file,
 // selection, column and icon-size commands.
 //
 // Owns its search controller and is that controller's TWSearchWindow. Closing the window
@@ -92,6 +93,7 @@ public:
     void searchDidStart() override;
     void searchDidEnd() override;
     void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
+    void itemSkipped(const TWSkippedItem& item) override;
 
     const std::shared_ptr<TWSearchController>& searchController() const { return controller_; }
     QTableView* groupsTable() const;
@@ -110,6 +112,11 @@ public:
     QString statusText() const;
     // The line about start folders that could not be searched; empty when there is none.
     QString startPathProblemsText() const;
+    // The line about items the search could not read ("12 items could not be read."), and
+    // the list a click on Show List opens, one "PATH: REASON" a line; empty when there is
+    // none.
+    QString skippedItemsText() const;
+    QStringList skippedItemsList() const;
     // Every menu item of the window, and the column items (tags 1 to 9) that the files
     // table's header also offers.
     QList<QAction*> menuItems() const;
@@ -182,6 +189,7 @@ private:
     void updateComparePane();
     void stepComparedPicture(int step);
     void showStartPathProblems();
+    void setUpSkippedItemsBar();
     // A damaged or unusable digest cache, told once in the line above the tables.
     void showDigestCacheProblem();
     void updateTitle(bool searching);
@@ -234,6 +242,7 @@ private:
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
     int pathWheelDelta_ = 0; // wheel turns not yet a whole notch
+    int skippedItems_ = 0; // told by the current or last run
     QTimer rowRefreshTimer_;
     FileChooser fileChooser_;
     std::unordered_set<const TWFileSystemPath*> keptFiles_;

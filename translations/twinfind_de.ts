@@ -312,6 +312,10 @@
         <source>The file %1 is damaged (line %2, column %3).</source>
         <translation>Die Datei %1 ist beschädigt (Zeile %2, Spalte %3).</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file; results are read from regular files only.</source>
+        <translation>%1 ist keine gewöhnliche Datei; Ergebnisse werden nur aus gewöhnlichen Dateien gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>TWResultsWindow</name>
@@ -627,6 +631,49 @@
             <numerusform>%n Bilder aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Show List</source>
+        <translation>Liste zeigen</translation>
+    </message>
+    <message>
+        <source>Hide List</source>
+        <translation>Liste ausblenden</translation>
+    </message>
+    <message>
+        <source>it changed during the search</source>
+        <translation>es wurde während der Suche geändert</translation>
+    </message>
+    <message>
+        <source>it was removed during the search</source>
+        <translation>es wurde während der Suche entfernt</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture</source>
+        <translation>es lässt sich nicht als Bild dekodieren</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture (%1)</source>
+        <translation>es lässt sich nicht als Bild dekodieren (%1)</translation>
+    </message>
+    <message>
+        <source>something inside it could not be read</source>
+        <translation>etwas darin konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its resource fork could not be read</source>
+        <translation>sein Resource-Fork konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) could not be read.</source>
+        <translation>
+            <numerusform>%n Objekt konnte nicht gelesen werden.</numerusform>
+            <numerusform>%n Objekte konnten nicht gelesen werden.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TWSizeField</name>
@@ -688,6 +735,20 @@
     <message>
         <source>Comparing pictures...picture %ld of %ld</source>
         <translation>Bilder werden verglichen … Bild %ld von %ld</translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>%d Ordner in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Ordner in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d files and %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>%d Dateien und %d Ordner in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Dateien und %d Ordner in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
     </message>
 </context>
 <context>

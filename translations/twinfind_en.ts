@@ -52,6 +52,13 @@
             <numerusform>Move %n pictures of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n item(s) could not be read.</source>
+        <translation>
+            <numerusform>%n item could not be read.</numerusform>
+            <numerusform>%n items could not be read.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TWStatusText</name>
@@ -81,6 +88,20 @@
         <translation>
             <numerusform>Search stopped: found %d files in %d matching group (%@) before stopping.</numerusform>
             <numerusform>Search stopped: found %d files in %d matching groups (%@) before stopping.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>Found %d folders in %d matching group (%@).</numerusform>
+            <numerusform>Found %d folders in %d matching groups (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d files and %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>Found %d files and %d folders in %d matching group (%@).</numerusform>
+            <numerusform>Found %d files and %d folders in %d matching groups (%@).</numerusform>
         </translation>
     </message>
 </context>

@@ -117,9 +117,10 @@ TEST(TWSimilarPicturesSearchTest, undecodablePicturesAreNamedAndNoPicturesLeftOu
     ASSERT_TRUE(search.run());
     EXPECT_EQ(namesOf(search), (std::vector<std::vector<std::string>>{{"a.jpg", "b.jpg"}}));
     std::vector<std::string> undecodable;
-    for (const auto& picture : search.controller->undecodablePictures()) {
-        undecodable.push_back(nameOf(picture.path));
-        EXPECT_FALSE(picture.reason.empty());
+    for (const TWSkippedItem& item : search.controller->skippedItems()) {
+        EXPECT_EQ(item.reason, TWSkippedItem::Reason::undecodable);
+        undecodable.push_back(nameOf(item.path));
+        EXPECT_FALSE(item.detail.empty());
     }
     std::sort(undecodable.begin(), undecodable.end());
     EXPECT_EQ(undecodable, (std::vector<std::string>{"noise.png", "truncated.jpg"}));
@@ -165,7 +166,7 @@ TEST(TWSimilarPicturesSearchTest, aRepeatedSearchWithTheCacheDecodesOnlyWhatChan
     EXPECT_EQ(second->controller->picturesDecoded(), 0u);
     EXPECT_EQ(second->controller->picturesFromCache(), 4u);
     EXPECT_EQ(namesOf(*second), namesOf(*first));
-    EXPECT_EQ(second->controller->undecodablePictures().size(), 1u);
+    EXPECT_EQ(second->controller->skippedItems().size(), 1u);
     // A changed picture is decoded again, and only that one.
     ASSERT_TRUE(writePicture(makeScene(320, 240, 63), TWPictureVariant::asIs, tree.path("c.jpg")));
     const auto third = search();

@@ -54,6 +54,16 @@ std::vector<TWCachedFile> filesOn(TWDigestCache& cache, std::string_view volume)
     return files;
 }
 
+// A database that says it is of the cache's version (2: with the pictures' fingerprints) and
+// holds `tables`.
+void withOurVersion(const std::string& path, const char* tables) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, tables, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -160,8 +170,8 @@ TEST(TWDigestCacheTest, ClearEmptiesIt) {
     EXPECT_EQ(cache.fileCount(), 1u);
 }
 
-// A damaged database is moved aside, with its log, and a new one takes its place; the
-// problem is told once.
+// A damaged database (or one of our version with tables that are not ours) is moved aside,
+// with its log, and a new one takes its place; the problem is told once.
 TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
     struct Case {
         const char* name;
@@ -184,6 +194,21 @@ TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
              std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(4096);
              file << std::string(200000, '\xff');
+         }},
+        // Our version, and tables that do not take our statements, or take them and more.
+        {"a column missing", [](const std::string& path) {
+             withOurVersion(path, "CREATE TABLE file(volume INTEGER, inode INTEGER, size INTEGER);");
+         }},
+        {"no unique key", [](const std::string& path) {
+             withOurVersion(path, "CREATE TABLE file(volume INTEGER NOT NULL, inode INTEGER NOT NULL, "
+                                  "size INTEGER NOT NULL, modified_s INTEGER NOT NULL, "
+                                  "modified_ns INTEGER NOT NULL, changed_s INTEGER NOT NULL, "
+                                  "changed_ns INTEGER NOT NULL, sha256 BLOB, edges BLOB, "
+                                  "seen INTEGER NOT NULL);");
+         }},
+        {"a column more", [](const std::string& path) {
+             withOurVersion(path, "CREATE TABLE volume(id INTEGER PRIMARY KEY, name TEXT NOT NULL "
+                                  "UNIQUE, owner TEXT NOT NULL);");
          }},
     };
     for (const Case& c : cases) {

@@ -47,6 +47,7 @@ public:
     void searchDidStart() override;
     void searchDidEnd() override;
     void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
+    void itemSkipped(const TWSkippedItem& item) override;
 
     // Whether some status line had this format.
     bool sawFormat(const char* format) const;
@@ -57,7 +58,8 @@ public:
     // The contents pass's reading as last told: bytes read, of bytes to read.
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesToRead = 0;
-    std::vector<std::string> events; // "start", "end", "button on", "button off"
+    std::vector<TWSkippedItem> skippedItems;
+    std::vector<std::string> events; // "start", "end", "button on", "button off", "skipped"
     int starts = 0;
     int ends = 0;
 };

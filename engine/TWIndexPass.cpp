@@ -48,7 +48,7 @@ TWIndexPass::Digests TWIndexPass::run(bool& complete) {
             TWEdgesDigest edges{};
             auto keepGoing = [&scheduler] { return !scheduler.cancelled(); };
             if (auto whole = reading.wholeDigest(file, &edges, keepGoing, progress_.bytesRead)) {
-                digests[position] = TWKnownDigests::Known{edges, whole};
+                digests[position] = TWKnownDigests::Known{edges, whole, std::nullopt};
                 known_.noteEdges(file, edges);
                 known_.noteWhole(file, *whole);
             }

@@ -119,6 +119,7 @@ void TWSearchController::threadedSearchStart() {
     sweeper_.clear();
     filesToldUnreadable_.clear();
     readingFigures_ = {};
+    picturesDecoded_ = picturesFromCache_ = 0;
 
     // Digests known without reading: the digest cache's, loaded while the walk goes on (by
     // the prefetching thread, or first thing without one), and the index's.
@@ -140,9 +141,12 @@ void TWSearchController::threadedSearchStart() {
     // edges of files that find a partner are read meanwhile (unless one reader was asked
     // for: the walk's reads are then the only others).
     std::unique_ptr<TWHeadPrefetch> prefetch;
+    std::thread cacheLoader;
     if (settings_.matchContents && contentsPassOptions_.readers != 1)
         prefetch = std::make_unique<TWHeadPrefetch>(*table_, contentsPassOptions_.singleReaderOnRotational,
                                                     known.get(), loadCache);
+    else if (loadCache && settings_.matchPictures)
+        cacheLoader = std::thread(loadCache); // the walk asks nothing of it
     else if (loadCache)
         loadCache();
     bool walkStopped = false;
@@ -163,6 +167,8 @@ void TWSearchController::threadedSearchStart() {
             walk.doSweepingFromPath(*start);
         walkStopped = walk.wasStopped();
     }
+    if (cacheLoader.joinable())
+        cacheLoader.join();
     postStatus({TWStatusFormat::kCleaningUp, {}});
 
     std::vector<TWWalkGroup> walkGroups = takeWalkGroups();
@@ -203,6 +209,9 @@ void TWSearchController::threadedSearchStart() {
         for (TWWalkGroup& group : walkGroups)
             groups.push_back(std::move(group.files));
     }
+    std::vector<TWSimilarPictures::Group> pictureGroups;
+    if (settings_.matchPictures)
+        pictureGroups = doPictureSweeping(std::move(groups), known.get());
     if (known) {
         readingFigures_.cacheHits = known->cacheHits();
         readingFigures_.digestsRead = known->digestsRead();
@@ -211,7 +220,9 @@ void TWSearchController::threadedSearchStart() {
     }
     // Folders are grouped only after a whole run: a stop leaves folders half walked or half
     // compared, and those must not look alike.
-    if (wholeFolders && !finishedSearch()) {
+    if (settings_.matchPictures) {
+        finishPictureGroups(std::move(pictureGroups));
+    } else if (wholeFolders && !finishedSearch()) {
         TWWholeFolders::Result folders = wholeFolders->group(table_, groups);
         finishGroups(folders.fileGroups, &folders);
     } else {
@@ -263,7 +274,7 @@ std::vector<TWWalkGroup> TWSearchController::takeWalkGroups() {
 
 std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_t runStartSeconds) const {
     const bool useCache = digestCache_ && digestCache_->isUsable() &&
-                          (settings_.matchContents || indexSink_);
+                          (settings_.matchContents || settings_.matchPictures || indexSink_);
     if (!useCache && !indexSink_)
         return nullptr;
     TWKnownDigests::Options options;
@@ -283,17 +294,19 @@ std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_
     return std::make_unique<TWKnownDigests>(*table_, std::move(options));
 }
 
-void TWSearchController::makeIndex(TWKnownDigests& known) {
-    postStatus({TWStatusFormat::kFindingContentMatches, {}});
-    TWContentsProgress progress;
-    auto checkpoint = [this, &progress] {
+TWContentsStages::Checkpoint TWSearchController::stageCheckpoint(TWContentsProgress& progress,
+                                                                 const char* format,
+                                                                 bool stopBefore) {
+    // Same pace as the walk: the walk's next check time, then every 12 ticks. A stop that came
+    // before the stage ended the stage before; only a new one ends this one.
+    return [this, &progress, format, stopBefore] {
         const std::uint64_t now = clock_();
         if (!(nextCheckTime_ < now))
             return true;
-        if (finishedSearch())
+        if (!stopBefore && finishedSearch())
             return false;
         const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        postStatus({TWStatusFormat::kCheckingFile,
+        postStatus({format,
                     {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
                      static_cast<std::int64_t>(progress.candidates)}},
                    progress.bytesRead.load(std::memory_order_relaxed),
@@ -301,6 +314,12 @@ void TWSearchController::makeIndex(TWKnownDigests& known) {
         nextCheckTime_ = now + 12;
         return true;
     };
+}
+
+void TWSearchController::makeIndex(TWKnownDigests& known) {
+    postStatus({TWStatusFormat::kFindingContentMatches, {}});
+    TWContentsProgress progress;
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kCheckingFile, false);
     TWIndexPass pass(*table_, contentsPassOptions_, known, progress, checkpoint);
     bool complete = false;
     TWIndexPass::Digests digests = pass.run(complete);
@@ -319,23 +338,7 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     postStatus({TWStatusFormat::kFindingContentMatches, {}});
 
     TWContentsProgress progress;
-    // Same pace as the walk: the walk's next check time, then every 12 ticks.
-    auto checkpoint = [this, stopBeforePass, &progress] {
-        const std::uint64_t now = clock_();
-        if (!(nextCheckTime_ < now))
-            return true;
-        if (!stopBeforePass && finishedSearch())
-            return false;
-        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        const std::uint64_t count = progress.candidates;
-        postStatus({TWStatusFormat::kCheckingFile,
-                    {static_cast<std::int64_t>(std::min(settled + 1, count)),
-                     static_cast<std::int64_t>(count)}},
-                   progress.bytesRead.load(std::memory_order_relaxed),
-                   progress.bytesToRead.load(std::memory_order_relaxed));
-        nextCheckTime_ = now + 12;
-        return true;
-    };
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kCheckingFile, stopBeforePass);
     TWContentsSweeping pass(settings_, *table_, contentsPassOptions_, progress, checkpoint, known);
     for (const TWWalkGroup& group : walkGroups)
         progress.candidates += group.files.size();
@@ -344,6 +347,51 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     readingFigures_.bytesRead = progress.bytesRead.load(std::memory_order_relaxed);
     noteUnreadableFiles(pass.unreadableFiles());
     noteUnreadableFiles(pass.unreadableForks(), true);
+}
+
+std::vector<TWSimilarPictures::Group>
+TWSearchController::doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
+                                      TWKnownDigests* known) {
+    // A stop during an earlier stage ended that stage; only a new one ends this one.
+    const bool stopBefore = finishedSearch();
+    TWContentsProgress progress;
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kComparingPictures, stopBefore);
+    for (const auto& candidate : candidates)
+        progress.candidates += candidate.size();
+    if (stopBefore || progress.candidates == 0)
+        return {};
+    TWSimilarPictures pictures(*table_, settings_.pictureSimilarity, contentsPassOptions_, progress,
+                               checkpoint, known);
+    TWSimilarPictures::Result result = pictures.group(candidates);
+    picturesDecoded_ = result.decoded;
+    picturesFromCache_ = result.fromCache;
+    for (TWSimilarPictures::Undecodable& picture : result.undecodable) {
+        TWSkippedItem item;
+        item.path = table_->filePath(picture.file);
+        item.reason = TWSkippedItem::Reason::undecodable;
+        item.detail = std::move(picture.reason);
+        noteSkipped(std::move(item));
+    }
+    return std::move(result.groups);
+}
+
+void TWSearchController::finishPictureGroups(std::vector<TWSimilarPictures::Group> groups) {
+    auto store = TWNodeStore::make(table_);
+    tmpDupArray_.reserve(groups.size());
+    for (TWSimilarPictures::Group& similar : groups) {
+        auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(similar.files.front()));
+        group->reserve(similar.files.size());
+        for (std::size_t k = 1; k < similar.files.size(); ++k)
+            group->addNode(store->nodeFor(similar.files[k]));
+        // The first picture first, the others by how alike they are: not by size.
+        group->setPictureFacts(std::move(similar.facts));
+        tmpDupArray_.push_back(std::move(group));
+    }
+    markReferenceFiles();
+    std::stable_sort(tmpDupArray_.begin(), tmpDupArray_.end(),
+                     [](const TWDuplicateGroupRef& a, const TWDuplicateGroupRef& b) {
+                         return a->sizeCompare(*b) < 0;
+                     });
 }
 
 void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
@@ -415,7 +463,8 @@ bool TWSearchController::isPastCheckTime(const std::function<void()>& settle) {
 bool TWSearchController::continueAfterPeriodicChecks() {
     if (finishedSearch())
         return false;
-    const char* format = settings_.matchContents ? TWStatusFormat::kFoundPossibleMatches
+    const char* format = settings_.matchContents || settings_.matchPictures
+                             ? TWStatusFormat::kFoundPossibleMatches
                                                  : TWStatusFormat::kFoundMatches;
     postStatus({format, {sweeper_.groupedFileCount(), sweeper_.groupCount()}});
     return true;

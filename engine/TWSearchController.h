@@ -8,6 +8,7 @@
 #include "engine/TWParamValue.h"
 #include "engine/TWSearchHost.h"
 #include "engine/TWSearchSettings.h"
+#include "engine/TWSimilarPictures.h"
 #include "engine/TWStartPaths.h"
 #include "engine/TWStatusText.h"
 #include "engine/TWWholeFolders.h"
@@ -95,6 +96,10 @@ public:
         std::uint64_t bytesRead = 0;
     };
     const ReadingFigures& lastReadingFigures() const { return readingFigures_; }
+    // With similar pictures: how many fingerprints the last finished run decoded and how many
+    // the digest cache knew (pictures it could not decode are among the skipped items).
+    std::uint64_t picturesDecoded() const { return picturesDecoded_; }
+    std::uint64_t picturesFromCache() const { return picturesFromCache_; }
 
     void startSearch();
     // Stops a running search, or starts a new run of a finished one.
@@ -131,14 +136,23 @@ private:
                             std::vector<TWHeadPrefetch::Result> heads, TWKnownDigests* known);
     std::unique_ptr<TWKnownDigests> makeKnownDigests(std::int64_t runStartSeconds) const;
     void makeIndex(TWKnownDigests& known);
+    // Splits the candidate groups into groups of similar pictures.
+    std::vector<TWSimilarPictures::Group> doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
+                                                            TWKnownDigests* known);
     void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
                       const TWWholeFolders::Result* folders = nullptr);
+    void finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
     // The pacing of the run: true when the periodic check is not due yet or found no stop
     // request (and then posted the progress line). `settle` files what the walk has kept
     // waiting, before the figures are read.
     bool isPastCheckTime(const std::function<void()>& settle);
     bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
+    // The pacing of a stage after the walk: posts `format` with the candidates settled and
+    // the bytes read, and says stop when a stop came during the stage (not before it, when
+    // `stopBefore`). `progress` must outlive the checkpoint.
+    TWContentsStages::Checkpoint stageCheckpoint(TWContentsProgress& progress, const char* format,
+                                                 bool stopBefore);
     // Hands a skipped item to the main thread, without waiting.
     void noteSkipped(TWSkippedItem item);
     // Files a stage could not read, each told once a run, in the walk's order.
@@ -172,6 +186,8 @@ private:
     WallClock wallClock_;
     std::shared_ptr<TWIndexSink> indexSink_;
     ReadingFigures readingFigures_; // the worker's while it runs
+    std::uint64_t picturesDecoded_ = 0;
+    std::uint64_t picturesFromCache_ = 0;
 
     // The run's, on the worker.
     std::shared_ptr<TWFileTable> table_;

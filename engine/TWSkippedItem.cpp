@@ -14,6 +14,9 @@ std::string TWSkippedItem::reasonText() const {
         return "something inside it could not be read";
     case Reason::unreadableFork:
         return "its resource fork could not be read";
+    case Reason::undecodable:
+        return detail.empty() ? "it cannot be decoded as a picture"
+                              : "it cannot be decoded as a picture (" + detail + ")";
     }
     return {};
 }

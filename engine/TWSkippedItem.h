@@ -12,11 +12,13 @@ struct TWSkippedItem {
         changed,         // replaced, written to or moved since the walk met it
         removed,         // gone since the walk met it
         unreadableInside, // a package with something inside that could not be read whole
-        unreadableFork    // a file whose resource fork could not be read
+        unreadableFork,   // a file whose resource fork could not be read
+        undecodable       // a file named like a picture that is none we can decode: `detail` says why
     };
     std::string path; // raw bytes
     Reason reason = Reason::unreadable;
     int error = 0;
+    std::string detail; // the decoder's own words, English
 
     bool operator==(const TWSkippedItem&) const = default;
 

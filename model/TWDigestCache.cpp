@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2 added the pictures' fingerprints; a database of version 1 gains their column.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyMilliseconds = 5000;
 
 const char* const kSchema = R"SQL(
@@ -32,6 +33,7 @@ CREATE TABLE IF NOT EXISTS file(
     sha256 BLOB,
     edges BLOB,
     seen INTEGER NOT NULL,
+    picture BLOB,
     PRIMARY KEY(volume, inode)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS about(
     key TEXT PRIMARY KEY,
@@ -41,15 +43,16 @@ CREATE TABLE IF NOT EXISTS about(
 // Every statement the cache runs. A database of our version whose tables do not take them
 // (a column missing, a key that is not unique) is damaged: each is prepared once on opening.
 const char* const kSelectFiles = "SELECT inode, size, modified_s, modified_ns, changed_s, "
-                                 "changed_ns, sha256, edges, seen FROM file WHERE volume = ?";
+                                 "changed_ns, sha256, edges, seen, picture FROM file "
+                                 "WHERE volume = ?";
 const char* const kCountFiles = "SELECT count(*) FROM file WHERE volume = ?";
 const char* const kCountAllFiles = "SELECT count(*) FROM file";
 const char* const kInsertVolume = "INSERT INTO volume(name) VALUES(?) ON CONFLICT(name) DO NOTHING";
 const char* const kSelectVolume = "SELECT id FROM volume WHERE name = ?";
 const char* const kUpsertFile = R"SQL(
 INSERT INTO file(volume, inode, size, modified_s, modified_ns, changed_s, changed_ns, sha256,
-                 edges, seen)
-VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                 edges, seen, picture)
+VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
 ON CONFLICT(volume, inode) DO UPDATE SET
     sha256 = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
                        (excluded.size, excluded.modified_s, excluded.modified_ns,
@@ -59,6 +62,10 @@ ON CONFLICT(volume, inode) DO UPDATE SET
                       (excluded.size, excluded.modified_s, excluded.modified_ns,
                        excluded.changed_s, excluded.changed_ns)
                  THEN coalesce(excluded.edges, edges) ELSE excluded.edges END,
+    picture = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                        (excluded.size, excluded.modified_s, excluded.modified_ns,
+                         excluded.changed_s, excluded.changed_ns)
+                   THEN coalesce(excluded.picture, picture) ELSE excluded.picture END,
     size = excluded.size, modified_s = excluded.modified_s, modified_ns = excluded.modified_ns,
     changed_s = excluded.changed_s, changed_ns = excluded.changed_ns, seen = excluded.seen
 )SQL";
@@ -228,12 +235,18 @@ bool TWDigestCache::openDatabase() {
                 succeeded(result);
         }
     }
-    // A version below ours that is not 0 (a new database) is no database of ours; one above
-    // is a later Twinfind's, left alone.
+    // A negative version is no database of ours; one above ours is a later Twinfind's, left
+    // alone; 0 is a new database, and 1 one that gains the fingerprints' column.
     if (version && *version < 0)
         damaged_ = true;
-    if (!version || *version > kSchemaVersion || (*version != 0 && *version != kSchemaVersion) ||
+    if (!version || *version > kSchemaVersion || *version < 0 ||
         !run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") || !run(kSchema)) {
+        closeDatabase();
+        return false;
+    }
+    if (*version == 1 && !run("BEGIN IMMEDIATE; ALTER TABLE file ADD COLUMN picture BLOB; "
+                              "PRAGMA user_version=2; COMMIT;")) {
+        run("ROLLBACK");
         closeDatabase();
         return false;
     }
@@ -251,7 +264,7 @@ bool TWDigestCache::openDatabase() {
         }
     }
     // And no column more, which the statements would not fill.
-    Statement columns(db_, "SELECT (SELECT count(*) FROM pragma_table_info('file')) = 10 AND "
+    Statement columns(db_, "SELECT (SELECT count(*) FROM pragma_table_info('file')) = 11 AND "
                            "(SELECT count(*) FROM pragma_table_info('volume')) = 2 AND "
                            "(SELECT count(*) FROM pragma_table_info('about')) = 2");
     const int result = succeeded(columns.prepared()) ? columns.step() : SQLITE_ERROR;
@@ -369,6 +382,9 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
             std::memcpy(&file.edges->low, edges + 8, 8);
         }
         file.seen = select.integer(8);
+        file.picture.reset();
+        if (const std::uint8_t* picture = select.blob(9, TWPictureFingerprint::kStoredBytes))
+            file.picture = TWPictureFingerprint::fromStored({picture, TWPictureFingerprint::kStoredBytes});
         visit(file);
     }
     return succeeded(result);
@@ -406,6 +422,12 @@ void TWDigestCache::store(std::string_view volume, std::span<const TWCachedFile>
                 upsert.bindNull(9);
             }
             upsert.bind(10, file.seen);
+            if (file.picture) {
+                const auto bytes = file.picture->stored();
+                upsert.bindBlob(11, bytes.data(), bytes.size());
+            } else {
+                upsert.bindNull(11);
+            }
             ok = succeeded(upsert.step());
             upsert.reset();
         }

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +27,7 @@ class TWFileOpener;
 class TWFilesTableModel;
 class TWGroupsTableModel;
 class TWPathViewModel;
+class TWPictureComparePane;
 class TWRevealService;
 class TWRowSelectionModel;
 class TWSearchController;
@@ -179,6 +182,12 @@ protected:
 private:
     void windowDidLoad();
     void grabTableColumns();
+    // A search for similar pictures: thumbnails, the picture columns and the compare pane.
+    bool isPictureSearch() const;
+    // The two selected rows, in order, when a picture search has exactly two selected.
+    std::optional<std::pair<int, int>> comparedRows() const;
+    void updateComparePane();
+    void stepComparedPicture(int step);
     void showStartPathProblems();
     void setUpSkippedItemsBar();
     // A damaged or unusable digest cache, told once in the line above the tables.
@@ -198,6 +207,11 @@ private:
     void setPathViewToShowMessage(const QString& message);
     void resizePathViewColumns();
     void applyIconSize();
+    // Move to Trash, after the questions it needs: similar pictures, then every copy of a group.
+    void confirmSimilarPictures(TWFileCommands::TrashPlan plan);
+    void confirmEveryCopy(TWFileCommands::TrashPlan plan);
+    // A window-modal question with Move to Trash and Cancel; Cancel ends the command.
+    void askToMoveToTrash(const QString& text, const QString& name, std::function<void()> onYes);
     void startTrashOperation(TWFileCommands::TrashPlan plan);
     void trashOperationFinished();
     void endTrashOperation();
@@ -213,6 +227,7 @@ private:
     TWGroupsTableModel* groupsModel_ = nullptr;
     TWFilesTableModel* filesModel_ = nullptr;
     TWPathViewModel* pathModel_ = nullptr;
+    TWPictureComparePane* comparePane_ = nullptr;
     TWRowSelectionModel* groupsSelection_ = nullptr;
     TWRowSelectionModel* filesSelection_ = nullptr;
     TWThumbnailLoader* thumbnails_ = nullptr;

@@ -18,6 +18,7 @@ namespace {
     QT_TRANSLATE_N_NOOP("TWStatusText", "Found %qu possible matches in %qu groups..."),
     QT_TRANSLATE_NOOP("TWStatusText", "Finding exact content matches..."),
     QT_TRANSLATE_NOOP("TWStatusText", "Finding exact content matches...checking file %ld of %ld"),
+    QT_TRANSLATE_NOOP("TWStatusText", "Comparing pictures...picture %ld of %ld"),
     QT_TRANSLATE_N_NOOP("TWStatusText", "Found %d files in %d matching groups (%@)."),
     QT_TRANSLATE_N_NOOP("TWStatusText", "Found %d folders in %d matching groups (%@)."),
     QT_TRANSLATE_N_NOOP("TWStatusText", "Found %d files and %d folders in %d matching groups (%@)."),

@@ -47,6 +47,30 @@
         <source>Path</source>
         <translation>Pfad</translation>
     </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>identical</source>
+        <translation>identisch</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>erstes</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Abmessungen</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Ähnlichkeit</translation>
+    </message>
 </context>
 <context>
     <name>TWFolderPanel</name>
@@ -132,6 +156,10 @@
         <source>Select</source>
         <translation>Auswählen</translation>
     </message>
+    <message>
+        <source>Most pixels (of similar pictures)</source>
+        <translation>Die meisten Pixel (bei ähnlichen Bildern)</translation>
+    </message>
 </context>
 <context>
     <name>TWKindIconProvider</name>
@@ -180,6 +208,25 @@
     <message>
         <source>Trash</source>
         <translation>Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>TWPictureComparePane</name>
+    <message>
+        <source>Left and right arrow keys: compare with the other pictures of the group</source>
+        <translation>Pfeiltasten links und rechts: mit den anderen Bildern der Gruppe vergleichen</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, geändert %2</translation>
+    </message>
+    <message>
+        <source>No preview</source>
+        <translation>Keine Vorschau</translation>
     </message>
 </context>
 <context>
@@ -400,6 +447,14 @@
         <source>Smaller Ico&amp;ns</source>
         <translation>K&amp;leinere Symbole</translation>
     </message>
+    <message>
+        <source>&amp;Dimensions</source>
+        <translation>Abmessun&amp;gen</translation>
+    </message>
+    <message>
+        <source>S&amp;imilarity</source>
+        <translation>Ähnl&amp;ichkeit</translation>
+    </message>
 </context>
 <context>
     <name>TWResultsWindowController</name>
@@ -559,6 +614,24 @@
         <translation>Diese Ergebnisse enthalten ganze Ordner, die eine Ergebnisdatei nicht aufnehmen kann. Um Ergebnisse zu speichern, suchen Sie ohne „Ganze Ordner“.</translation>
     </message>
     <message>
+        <source>The selection holds every picture of a group of similar pictures. They are similar, not identical: leave the picture to keep unselected.</source>
+        <translation>Die Auswahl enthält alle Bilder einer Gruppe ähnlicher Bilder. Sie sind ähnlich, nicht identisch: Lassen Sie das Bild, das bleiben soll, unausgewählt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, which is kept.</source>
+        <translation>
+            <numerusform>%n Bild in den Papierkorb legen? Es ist ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
+            <numerusform>%n Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</source>
+        <translation>
+            <numerusform>%n Bild aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Es ist ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
+            <numerusform>%n Bilder aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>Show List</source>
         <translation>Liste zeigen</translation>
     </message>
@@ -573,6 +646,14 @@
     <message>
         <source>it was removed during the search</source>
         <translation>es wurde während der Suche entfernt</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture</source>
+        <translation>es lässt sich nicht als Bild dekodieren</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture (%1)</source>
+        <translation>es lässt sich nicht als Bild dekodieren (%1)</translation>
     </message>
     <message>
         <source>something inside it could not be read</source>
@@ -650,6 +731,10 @@
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Comparing pictures...picture %ld of %ld</source>
+        <translation>Bilder werden verglichen … Bild %ld von %ld</translation>
     </message>
     <message numerus="yes">
         <source>Found %d folders in %d matching groups (%@).</source>
@@ -956,6 +1041,30 @@
     <message>
         <source>&amp;Whole folders</source>
         <translation>Ganze &amp;Ordner</translation>
+    </message>
+    <message>
+        <source>Pictures that look alike: the same photograph resized, saved again at another quality or in another format, slightly cropped, brightened, turned or mirrored. Files that are no pictures are left out.</source>
+        <translation>Bilder, die gleich aussehen: dasselbe Foto verkleinert, in anderer Qualität oder einem anderen Format neu gespeichert, leicht beschnitten, aufgehellt, gedreht oder gespiegelt. Dateien, die keine Bilder sind, bleiben außen vor.</translation>
+    </message>
+    <message>
+        <source>Similar pictures</source>
+        <translation>Ähnliche Bilder</translation>
+    </message>
+    <message>
+        <source>How alike similar pictures must be</source>
+        <translation>Wie ähnlich sich ähnliche Bilder sein müssen</translation>
+    </message>
+    <message>
+        <source>Strict</source>
+        <translation>Streng</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Loose</source>
+        <translation>Großzügig</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,20 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, which is kept.</source>
+        <translation>
+            <numerusform>Move %n picture to the Trash? It is similar, not identical, to “%1”, which is kept.</numerusform>
+            <numerusform>Move %n pictures to the Trash? They are similar, not identical, to “%1”, which is kept.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</source>
+        <translation>
+            <numerusform>Move %n picture of %1 groups of similar pictures to the Trash? It is similar, not identical, to the pictures kept, such as “%2”.</numerusform>
+            <numerusform>Move %n pictures of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n item(s) could not be read.</source>
         <translation>
             <numerusform>%n item could not be read.</numerusform>

@@ -212,8 +212,8 @@ TEST(ConsoleSearchWindow, ItemsNotReadAreNamedAndCounted) {
     TWStatusText progress{"Found %qu matches in %qu groups...", {std::uint64_t{2}, std::uint64_t{1}}};
     TWStatusText closing{"Found %d files in %d matching groups (%@).",
                          {std::int64_t{4}, std::int64_t{2}, std::string("8 bytes")}};
-    const TWSkippedItem locked{"/s/locked", TWSkippedItem::Reason::unreadable, EACCES};
-    const TWSkippedItem changed{"/s/busy", TWSkippedItem::Reason::changed, 0};
+    const TWSkippedItem locked{"/s/locked", TWSkippedItem::Reason::unreadable, EACCES, {}};
+    const TWSkippedItem changed{"/s/busy", TWSkippedItem::Reason::changed, 0, {}};
     struct Case {
         bool terminal;
         std::vector<TWSkippedItem> items;

@@ -198,7 +198,7 @@ TEST(TWSkippedItemsTest, TheWindowIsToldOfEachBeforeTheEnd) {
     };
     ASSERT_TRUE(search.run());
     const std::vector<TWSkippedItem> expected = {
-        {tree.path("entry"), TWSkippedItem::Reason::removed, 0}};
+        {tree.path("entry"), TWSkippedItem::Reason::removed, 0, {}}};
     EXPECT_EQ(search.window.skippedItems, expected);
     EXPECT_EQ(search.controller->skippedItems(), expected);
     EXPECT_EQ(search.window.events, (std::vector<std::string>{"start", "skipped", "end"}));

@@ -945,10 +945,10 @@ private slots:
         QVERIFY(bar && list && show);
         QVERIFY(!bar->isVisible());
         window_->searchDidStart();
-        window_->itemSkipped({tree_->path("locked"), TWSkippedItem::Reason::unreadable, EACCES});
+        window_->itemSkipped({tree_->path("locked"), TWSkippedItem::Reason::unreadable, EACCES, {}});
         QCOMPARE(window_->skippedItemsText(), QStringLiteral("1 item could not be read."));
         QVERIFY(bar->isVisible());
-        window_->itemSkipped({tree_->path("busy"), TWSkippedItem::Reason::changed, 0});
+        window_->itemSkipped({tree_->path("busy"), TWSkippedItem::Reason::changed, 0, {}});
         QCOMPARE(window_->skippedItemsText(), QStringLiteral("2 items could not be read."));
         QCOMPARE(window_->skippedItemsList(),
                  (QStringList{qs(tree_->path("locked")) + QStringLiteral(": ") +

@@ -119,6 +119,8 @@ QString TWResultsLauncher::problemText(const std::string& file,
     case Kind::unreadable:
         return tr("The file %1 could not be read: %2")
             .arg(name, QString::fromLocal8Bit(std::strerror(problem.error)));
+    case Kind::notRegularFile:
+        return tr("%1 is not a regular file; results are read from regular files only.").arg(name);
     case Kind::foreign:
         return tr("The file %1 holds no Twinfind results.").arg(name);
     case Kind::newerVersion:

@@ -10,8 +10,9 @@ groups.
 
 The cache goes to a scratch folder (XDG_CACHE_HOME), never the user's. Files on a file
 system without a lasting name are not kept: run it on ext2/3/4 or btrfs, or where the mount
-table or /dev/disk/by-uuid gives the tree's file system a UUID. It fails when the filled
-cache holds no entry.
+table or /dev/disk/by-uuid gives the tree's file system a UUID; and files changed within the
+kernel's writeback window before a search (73 s with its defaults) are not kept either: make
+the tree a few minutes before. It fails when the filled cache holds no entry.
 """
 import argparse
 import hashlib
@@ -77,7 +78,8 @@ def main():
             entries = db.execute("SELECT count(*) FROM file").fetchone()[0]
             whole = db.execute("SELECT count(*) FROM file WHERE sha256 IS NOT NULL").fetchone()[0]
         if entries == 0:
-            sys.exit("the cache kept nothing: the tree's file system has no lasting name")
+            sys.exit("the cache kept nothing: the tree's file system has no lasting name, "
+                     "or its files changed within the writeback window")
         files = sum(len(names) for _, _, names in os.walk(args.tree))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

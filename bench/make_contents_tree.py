@@ -206,9 +206,9 @@ def main():
     dec = os.fsdecode
     truth = {
         "files": [[dec(p) for p in s] for s in m.sets],
-        # A link that leads nowhere cannot be read through, so a search leaves it out.
-        "links": [[dec(p) for p in ps] for t, ps in m.links.items()
-                  if len(ps) > 1 and os.path.exists(t)],
+        # Links that lead to one place are alike, and so are links that lead nowhere and
+        # read alike.
+        "links": [[dec(p) for p in ps] for t, ps in m.links.items() if len(ps) > 1],
         "empty": [dec(p) for p in m.empty],
         "hardlinks": [[dec(a), dec(b)] for a, b in m.hardlinks],
     }

@@ -66,6 +66,9 @@ TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action
                 "--link=reflink or --trash"};
     case Skip::noCopyStays:
         return {"no copy would stay", "no other copy outside the Trash would stay"};
+    case Skip::notCopies:
+        return {"similar, not identical", "similar pictures are not copies: none is made a link "
+                                          "to another"};
     case Skip::fileChanged:
         return {"changed since the search", "it has changed since the search, or is gone; "
                                             "whatever is at its name now was left there"};
@@ -131,6 +134,7 @@ void TWActionRunner::actOnGroup(const TWDuplicateGroup& group, const TWKeepChoic
         return;
     writeLine("keep", choice.kept->absolutePath());
     TWCleanupGroup cleanup;
+    cleanup.similarPictures = group.isPictureGroup();
     cleanup.staying.push_back(TWCleanupMember::of(*choice.kept));
     for (const TWFileSystemPathRef& node : group.fsNodes())
         if (node.get() != choice.kept && node->isReference()) {

@@ -75,9 +75,23 @@ std::string checkActionOptions(const TWCommandLineOptions& options) {
             return "--save keeps groups of files, not of whole folders: --folders does not go "
                    "with it";
     }
+    if (options.params.contains(TWParamKey::kPicturesMatch)) {
+        if (options.params.contains(TWParamKey::kWholeFoldersMatch))
+            return "--folders finds folders of identical files: --pictures does not go with it";
+        // Similar pictures are not copies: one is never made a link to another, and one
+        // goes to the Trash only beside the picture the user chose to keep.
+        if (options.action == Action::hardLink || options.action == Action::reflink)
+            return std::string(actionName(options.action)) +
+                   " makes files share one copy's bytes: similar pictures are not copies, so "
+                   "--pictures does not go with it";
+        if (options.action == Action::trash && !options.keepRules)
+            return "--trash with --pictures needs --keep: similar pictures are not copies, so "
+                   "the picture to keep in each group must be named";
+    }
     if (options.action == Action::none)
         return {};
-    if (options.loadFile.empty() && !isContentsOnlySearch(options.params))
+    if (options.loadFile.empty() && !isContentsOnlySearch(options.params) &&
+        !isPicturesSearch(options.params))
         return std::string(actionName(options.action)) +
                " acts only on files with identical contents: no criterion other than "
                "--contents goes with it (equal names or sizes do not make files copies)";
@@ -148,6 +162,19 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
             else
                 return fail("--names takes exact or similar: '" + argument + "'");
             anyCriterion = true;
+        } else if (name == "--pictures") {
+            ok = !hasValue, anyCriterion = true;
+            if (!options.params.contains(TWParamKey::kPicturesMatch))
+                options.params[TWParamKey::kPicturesMatch] = TWParamKey::kNormal;
+        } else if (name == "--similarity") {
+            if (value == "strict")
+                options.similarity = TWParamKey::kStrict;
+            else if (value == "normal")
+                options.similarity = TWParamKey::kNormal;
+            else if (value == "loose")
+                options.similarity = TWParamKey::kLoose;
+            else
+                return fail("--similarity takes strict, normal or loose: '" + argument + "'");
         } else if (name == "--sizes") {
             ok = flag(TWParamKey::kSizesMatch), anyCriterion = true;
         } else if (name == "--contents") {
@@ -269,6 +296,11 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
             return fail(name + " takes no value: '" + argument + "'");
     }
 
+    if (!options.similarity.empty()) {
+        if (!options.params.contains(TWParamKey::kPicturesMatch))
+            return fail("--similarity goes with --pictures");
+        options.params[TWParamKey::kPicturesMatch] = options.similarity;
+    }
     options.searchOptionsGiven = !options.params.empty() || !sizeFilter.empty();
     if (!sizeFilter.empty())
         options.params[TWParamKey::kSizeFilter] = sizeFilter;
@@ -280,6 +312,10 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
         options.params[TWParamKey::kReferenceFolders] =
             TWParamValue::List(options.referencePaths.begin(), options.referencePaths.end());
     return {options, {}};
+}
+
+bool isPicturesSearch(const TWSearchParams& params) {
+    return params.contains(TWParamKey::kPicturesMatch);
 }
 
 bool isContentsOnlySearch(const TWSearchParams& params) {
@@ -323,6 +359,12 @@ std::string commandLineOptionsHelp() {
   --type                 equal type codes
   --creator              equal creator codes
   --extension            equal extensions (ignoring case)
+  --pictures             similar pictures (JPEG, PNG, GIF, BMP, TIFF, WebP, HEIC/HEIF,
+                         AVIF): the same photograph resized, saved again at another
+                         quality or in another format, slightly cropped, brightened,
+                         turned or mirrored; files that are no pictures are left out
+  --similarity=LEVEL     how alike similar pictures must be: strict, normal (the
+                         default) or loose
   --resource-forks       also compare resource forks (sizes, and contents with --contents)
   --folders              also find whole folders of identical contents (implies --contents):
                          the same names at every level, each file identical; only the
@@ -361,13 +403,16 @@ Reference folders and keep rules:
                          must exist; not with --link=hard
   --keep=RULE[,RULE...]  the one file to keep in each group: newest, oldest (modification
                          time), largest, smallest, shortest-path, longest-path, first-start
-                         (under the earliest folder given) or path=GLOB; the next rule
+                         (under the earliest folder given), most-pixels (of similar
+                         pictures: width times height) or path=GLOB; the next rule
                          breaks a tie, and in the end the path's byte order (for actions:
                          first-start,shortest-path when not given)
 
 Acting on the files not kept (identical contents only; each file and its kept copy
 are checked unchanged and byte-identical again just before, relative to their held
-folders; a copy in a Trash is never the one kept; each line is written as it happens):
+folders; a copy in a Trash is never the one kept; each line is written as it happens;
+similar pictures are never linked, and go to the Trash only with --keep, the kept
+picture checked unchanged instead):
   --trash                move them to the Trash
   --link=hard            replace them with hard links to the kept file (same file system)
   --link=reflink         make them share the kept file's blocks (btrfs, XFS)

@@ -25,6 +25,7 @@ struct TWCommandLineOptions {
     bool useCache = false;   // --cache: the digest cache
     bool clearCache = false; // --cache-clear
     std::string indexPath;   // --index=FILE; empty: no index
+    std::string similarity;  // --similarity's level (a kPicturesMatch value); empty: none given
 
     // Reference folders, keep rules, actions and saved results.
     enum class Action { none, trash, hardLink, reflink };
@@ -39,6 +40,10 @@ struct TWCommandLineOptions {
 // Whether the dictionary asks for identical contents and no other criterion: the only
 // results an action may act on (names or sizes alike do not make files copies).
 bool isContentsOnlySearch(const TWSearchParams& params);
+
+// Whether the dictionary asks for similar pictures: an action on those needs the picture to
+// keep named, and never links.
+bool isPicturesSearch(const TWSearchParams& params);
 
 struct TWCommandLineResult {
     std::optional<TWCommandLineOptions> options;

@@ -37,7 +37,12 @@ void TWConsoleSearchWindow::setStatusFieldText(const TWStatusText& status) {
         if (progressShown_)
             std::fputs("\r\033[K", out_);
         progressShown_ = false;
-        std::fprintf(out_, "%s\n", status.text().c_str());
+        std::string line = status.text();
+        if (skipped_ == 1)
+            line += " 1 item could not be read.";
+        else if (skipped_ > 1)
+            line += " " + std::to_string(skipped_) + " items could not be read.";
+        std::fprintf(out_, "%s\n", line.c_str());
         std::fflush(out_);
         return;
     }
@@ -51,6 +56,17 @@ void TWConsoleSearchWindow::setContentsProgress(std::uint64_t bytesRead,
     bytesToRead_ = bytesToRead;
     if (!ended_ && !status_.empty())
         showProgressLine();
+}
+
+void TWConsoleSearchWindow::itemSkipped(const TWSkippedItem& item) {
+    ++skipped_;
+    if (progressShown_)
+        std::fputs("\r\033[K", out_);
+    progressShown_ = false;
+    std::fprintf(out_, "twinfind: cannot read %s: %s\n", item.path.c_str(), item.reasonText().c_str());
+    if (!ended_ && !status_.empty())
+        showProgressLine();
+    std::fflush(out_);
 }
 
 void TWConsoleSearchWindow::showProgressLine() {
@@ -85,6 +101,7 @@ int TWConsoleSearchWindow::columns() const {
 }
 
 void TWConsoleSearchWindow::searchDidStart() {
+    skipped_ = 0;
     bytesRead_ = 0;
     bytesToRead_ = 0;
 }

@@ -29,7 +29,8 @@ private:
 };
 
 // The "window" of a search on the command line: progress on standard error when it is a
-// terminal, and the closing status line always.
+// terminal, a warning for each item the search could not read ("twinfind: cannot read PATH:
+// REASON"), and the closing status line always, with the number of items not read.
 //
 // Progress is one line, rewritten in place: the search's last status line and, once the
 // contents pass has told its bytes, how many of them it has read and what share that is
@@ -46,6 +47,7 @@ public:
     void searchDidStart() override;
     void searchDidEnd() override;
     void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
+    void itemSkipped(const TWSkippedItem& item) override;
 
     bool hasEnded() const { return ended_; }
 
@@ -60,5 +62,6 @@ private:
     std::uint64_t bytesRead_ = 0;
     std::uint64_t bytesToRead_ = 0;
     bool progressShown_ = false;
+    std::uint64_t skipped_ = 0;
     bool ended_ = false;
 };

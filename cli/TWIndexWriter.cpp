@@ -2,6 +2,7 @@
 
 #include "cli/TWResultPrinter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,13 @@ std::shared_ptr<TWIndexWriter> TWIndexWriter::open(const std::string& path, std:
     }
     static constexpr std::size_t kBuffer = 1 << 20;
     std::setvbuf(writer->out_, nullptr, _IOFBF, kBuffer);
+    struct stat info {};
+    if (::fstat(::fileno(writer->out_), &info) == 0)
+        writer->ownFiles_.push_back({static_cast<std::uint64_t>(info.st_dev),
+                                     static_cast<std::uint64_t>(info.st_ino)});
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        writer->ownFiles_.push_back({static_cast<std::uint64_t>(info.st_dev),
+                                     static_cast<std::uint64_t>(info.st_ino)});
     return writer;
 }
 

@@ -16,7 +16,8 @@
 // indexes by size and digest.
 //
 // The lines go to a temporary file beside the index, which takes the index's name once the
-// last line is written: a search that ends early leaves an earlier index as it was.
+// last line is written: a search that ends early leaves an earlier index as it was. Neither
+// that file nor the earlier index is listed when the search walks the folder they are in.
 class TWIndexWriter final : public TWIndexSink {
 public:
     // Nothing, with `error` set, when the temporary file cannot be made. `host` empty: this
@@ -27,6 +28,8 @@ public:
 
     void addFile(const TWFileTable& table, TWFileIndex file, const TWStrongDigest& digest) override;
     void finish(bool complete) override;
+    // The temporary file, and the index it will replace when there is one.
+    std::vector<TWFileIdentity> ownFiles() const override { return ownFiles_; }
 
     // After finish(): empty when the index was written, else why not.
     const std::string& error() const { return error_; }
@@ -45,4 +48,5 @@ private:
     std::string pathBuffer_;
     std::string line_;
     std::string error_;
+    std::vector<TWFileIdentity> ownFiles_;
 };

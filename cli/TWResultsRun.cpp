@@ -107,6 +107,8 @@ std::string savedResultsProblemText(const std::string& file, const TWSavedResult
     switch (problem.kind) {
     case Kind::unreadable:
         return "cannot read '" + file + "': " + std::strerror(problem.error);
+    case Kind::notRegularFile:
+        return "'" + file + "' is not a regular file; saved results are read from regular files only";
     case Kind::foreign:
         return "'" + file + "' is not a Twinfind results file (one written by --save or by "
                "File > Save Results...)";

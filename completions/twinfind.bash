@@ -3,7 +3,7 @@
 
 _twinfind() {
     local options='--names= --sizes --contents --created --modified --type --creator
-        --extension --resource-forks --folders --skip-invisible --packages-as-files --skip-links
+        --extension --pictures --similarity= --resource-forks --folders --skip-invisible --packages-as-files --skip-links
         --min-size= --max-size= --include-ext= --exclude-ext= --include-type= --exclude-type=
         --include-creator= --exclude-creator= --readers= --read-order= --cache --cache-clear
         --reference= --keep= --trash --link= --dry-run --save= --load= --summary --json -0
@@ -40,9 +40,10 @@ _twinfind() {
             --names) values=$'exact\nsimilar' ;;
             --read-order) values=$'folder\ninode\nphysical\nlisting' ;;
             --link) values=$'hard\nreflink' ;;
+            --similarity) values=$'strict\nnormal\nloose' ;;
             --keep)
                 # A list: the rule after the last comma is completed, the ones before stay.
-                values=$'newest\noldest\nlargest\nsmallest\nshortest-path\nlongest-path\nfirst-start\npath='
+                values=$'newest\noldest\nlargest\nsmallest\nshortest-path\nlongest-path\nfirst-start\nmost-pixels\npath='
                 [[ $value == *,* ]] && head=${value%,*}, value=${value##*,}
                 compopt -o nospace
                 ;;

@@ -14,6 +14,8 @@ complete -c $program -l modified -d 'Modification dates in the same second'
 complete -c $program -l type -d 'Equal type codes'
 complete -c $program -l creator -d 'Equal creator codes'
 complete -c $program -l extension -d 'Equal extensions, ignoring case'
+complete -c $program -l pictures -d 'Similar pictures'
+complete -c $program -l similarity -x -a 'strict normal loose' -d 'How alike similar pictures must be'
 complete -c $program -l resource-forks -d 'Compare resource forks too'
 complete -c $program -l folders -d 'Whole folders of identical contents too'
 
@@ -38,7 +40,7 @@ complete -c $program -l cache-clear -d 'Empty the digest cache first'
 
 # Reference folders and keep rules
 complete -c $program -l reference -x -a '(__fish_complete_directories)' -d 'A folder whose files are never acted on'
-complete -c $program -l keep -x -a '(string replace -r "[^,]*\$" "" -- (commandline -ct | string replace -r "^--keep=" ""))(printf "%s\n" newest oldest largest smallest shortest-path longest-path first-start path=)' -d 'The rules that choose the file to keep'
+complete -c $program -l keep -x -a '(string replace -r "[^,]*\$" "" -- (commandline -ct | string replace -r "^--keep=" ""))(printf "%s\n" newest oldest largest smallest shortest-path longest-path first-start most-pixels path=)' -d 'The rules that choose the file to keep'
 
 # Acting on the files not kept
 complete -c $program -l trash -d 'Move the files not kept to the Trash'

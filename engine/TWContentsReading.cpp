@@ -145,7 +145,8 @@ std::vector<std::vector<TWFileIndex>>
 TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                                 const std::function<bool()>& keepGoing,
                                 std::atomic<std::uint64_t>& bytesRead,
-                                std::vector<TWStrongDigest>* setDigests) {
+                                std::vector<TWStrongDigest>* setDigests,
+                                std::vector<TWFileIndex>* unreadable) {
     if (setDigests)
         setDigests->clear();
     if (files.size() < 2)
@@ -162,8 +163,11 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
         Member member{file, table_.version(file), {}, true, true};
         if (keepOpen) {
             member.fd = openRecordedFile(file, &member.mayHaveHoles);
-            if (!member.fd)
+            if (!member.fd) {
+                if (unreadable)
+                    unreadable->push_back(file);
                 continue;
+            }
             // Read front to back: the kernel may read ahead of each file.
             if (size > kPieceBytes)
                 ::posix_fadvise(member.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -256,6 +260,10 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
             break;
     }
 
+    if (unreadable)
+        for (const Member& member : members)
+            if (!member.alive)
+                unreadable->push_back(member.file);
     std::vector<std::vector<TWFileIndex>> result;
     for (Set& set : sets) {
         if (!living(set))
@@ -349,18 +357,24 @@ std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file)
 
     struct Item {
         std::string relativePath;
-        bool isLink = false;
-        TWFileVersion version; // as listed: an item swapped in since is not read
+        std::uint8_t kind = 'f'; // a file, a link ('l') or a folder ('d')
+        TWFileVersion version;   // as listed: an item swapped in since is not read
     };
     std::vector<Item> items;
     std::vector<std::string> folderPaths{std::string()}; // by walk tag: the root is ""
     bool hasSpecialFile = false;
+    // A digest of part of a package would make packages alike that differ where it could
+    // not look.
+    bool missedSomething = false;
     TWWalkOptions options;
+    options.missedEntry = [&missedSomething](std::uint32_t) { missedSomething = true; };
     walkOpenFolder(folder.get(), 0, options, [&](const TWWalkEntry& entry) {
         const std::string& parent = folderPaths[entry.folder.tag()];
         std::string relative = parent.empty() ? std::string(entry.name)
                                               : parent + "/" + std::string(entry.name);
         if (entry.stat.isDirectory()) {
+            // Folders count by their names too: an extra empty folder makes packages differ.
+            items.push_back({relative, 'd', entry.stat.version()});
             entry.tagIfEntered = static_cast<std::uint32_t>(folderPaths.size());
             folderPaths.push_back(std::move(relative));
             return TWWalkAction::enter;
@@ -369,10 +383,11 @@ std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file)
             hasSpecialFile = true;
             return TWWalkAction::stop;
         }
-        items.push_back({std::move(relative), entry.stat.isSymbolicLink(), entry.stat.version()});
+        items.push_back({std::move(relative), static_cast<std::uint8_t>(entry.stat.isSymbolicLink() ? 'l' : 'f'),
+                         entry.stat.version()});
         return TWWalkAction::skip;
     });
-    if (hasSpecialFile)
+    if (hasSpecialFile || missedSomething)
         return std::nullopt;
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.relativePath < b.relativePath; });
@@ -386,12 +401,13 @@ std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file)
     }
     for (const Item& item : items) {
         const TWItemLocation location{folder.get(), item.relativePath.c_str()};
-        const std::uint8_t tag = item.isLink ? 'l' : 'f';
-        strong_.update({&tag, 1});
+        strong_.update({&item.kind, 1});
         strong_.updateWithLength(item.relativePath.size());
         strong_.update({reinterpret_cast<const std::uint8_t*>(item.relativePath.data()),
                         item.relativePath.size()});
-        if (item.isLink) {
+        if (item.kind == 'd')
+            continue;
+        if (item.kind == 'l') {
             auto text = TWContentsReader::readLinkText(location, &item.version.identity);
             if (!text)
                 return std::nullopt;

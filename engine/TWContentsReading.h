@@ -71,11 +71,13 @@ public:
     // With `setDigests`, also the strong digest of each set's bytes, in the order of the
     // sets: only the first file of each set is hashed, since the others were found to hold
     // the same bytes piece by piece (a set that splits off takes over the state of the one
-    // it leaves at that piece).
+    // it leaves at that piece). With `unreadable`, also the files that dropped out because
+    // they could not be read or had changed.
     std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
                                                        const std::function<bool()>& keepGoing,
                                                        std::atomic<std::uint64_t>& bytesRead,
-                                                       std::vector<TWStrongDigest>* setDigests = nullptr);
+                                                       std::vector<TWStrongDigest>* setDigests = nullptr,
+                                                       std::vector<TWFileIndex>* unreadable = nullptr);
     // The strong digest of all the file's bytes, read at the version the walk saw; nothing
     // when it cannot be read to its end or changes meanwhile. With `edges`, its edges digest
     // too. `keepGoing` is asked between pieces; `bytesRead` counts the bytes read.

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 TWContentsStages::TWContentsStages(const TWFileTable& table, TWReadScheduler& scheduler,
                                    TWContentsProgress& progress, Checkpoint checkpoint,
@@ -23,6 +24,21 @@ TWCandidateGroups TWContentsStages::splitByKind(const TWCandidateGroups& groups,
             result.push_back(std::move(ofKind));
     }
     return result;
+}
+
+void TWContentsStages::noteUnreadable(TWFileIndex file, bool fork) {
+    std::lock_guard<std::mutex> guard(unreadableMutex_);
+    (fork ? unreadableForks_ : unreadable_).push_back(file);
+}
+
+std::vector<TWFileIndex> TWContentsStages::takeUnreadable() {
+    std::lock_guard<std::mutex> guard(unreadableMutex_);
+    return std::exchange(unreadable_, {});
+}
+
+std::vector<TWFileIndex> TWContentsStages::takeUnreadableForks() {
+    std::lock_guard<std::mutex> guard(unreadableMutex_);
+    return std::exchange(unreadableForks_, {});
 }
 
 bool TWContentsStages::read(const std::vector<TWReadScheduler::Job>& jobs,
@@ -172,14 +188,18 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
             if (work[position] != Work::read) {
-                if (!reading.isUnchanged(file))
+                if (!reading.isUnchanged(file)) {
                     digests[position].reset();
-                else if (work[position] == Work::checkAndTell)
+                    noteUnreadable(file);
+                } else if (work[position] == Work::checkAndTell) {
                     known_->noteEdges(file, *digests[position]);
+                }
                 return;
             }
             digests[position] = reading.edgesDigest(file, physical.empty() ? nullptr : &physical[position]);
-            if (known_ && digests[position])
+            if (!digests[position])
+                noteUnreadable(file);
+            else if (known_)
                 known_->noteEdges(file, *digests[position]);
             progress_.bytesRead.fetch_add(std::min(table_.file(file).size, 2 * kEdgeBytes),
                                           std::memory_order_relaxed);
@@ -226,19 +246,22 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
         auto keepGoing = [this] { return !scheduler_.cancelled(); };
         TWCandidateGroups identical;
         const std::uint64_t readBefore = reading.bytesReadSoFar();
+        std::vector<TWFileIndex> unreadable;
         if (wholeCount[g] == 0) {
             std::vector<TWStrongDigest> setDigests;
             const bool fill = known_ && known_->keepsWhatIsRead();
             identical = reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead,
-                                             fill ? &setDigests : nullptr);
+                                             fill ? &setDigests : nullptr, &unreadable);
             for (std::size_t set = 0; set < setDigests.size(); ++set)
                 for (TWFileIndex file : identical[set])
                     known_->noteWhole(file, setDigests[set]);
         } else {
-            identical = splitByWholeDigests(groups[g], wholes[g], reading, keepGoing);
+            identical = splitByWholeDigests(groups[g], wholes[g], reading, keepGoing, unreadable);
         }
         if (scheduler_.cancelled())
             return;
+        for (TWFileIndex file : unreadable)
+            noteUnreadable(file);
         // Every file of the set is settled now: confirmed, or dropped. What its plan held
         // beyond what was read (files that left the set early) was not needed.
         settle(groups[g].size());
@@ -274,6 +297,8 @@ TWCandidateGroups TWContentsStages::groupByValueRead(const TWCandidateGroups& gr
         jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             values[position] = valueOf(reading, files[position]);
+            if (!values[position])
+                noteUnreadable(files[position]);
         }))
         return {};
     TWCandidateGroups result = splitByValue(groups, values, firstPosition);
@@ -305,6 +330,8 @@ TWContentsStages::resourceForkDigests(const TWCandidateGroups& groups) {
         jobs.push_back({static_cast<std::uint32_t>(position), digests[position].first});
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             digests[position].second = reading.resourceForkDigest(digests[position].first);
+            if (!digests[position].second)
+                noteUnreadable(digests[position].first, true);
         }))
         return {};
     std::sort(digests.begin(), digests.end(),
@@ -316,7 +343,8 @@ TWCandidateGroups
 TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
                                       const std::vector<std::optional<TWStrongDigest>>& known,
                                       TWContentsReading& reading,
-                                      const std::function<bool()>& keepGoing) {
+                                      const std::function<bool()>& keepGoing,
+                                      std::vector<TWFileIndex>& unreadable) {
     // The files without a known digest are read whole and hashed. A known digest counts only
     // once its file is found still the version it stands for, and only a digest that another
     // file shares needs that: a file with a digest of its own leaves the set either way.
@@ -329,7 +357,9 @@ TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
             continue;
         }
         digests[k] = reading.wholeDigest(group[k], nullptr, keepGoing, progress_.bytesRead);
-        if (digests[k] && known_->keepsWhatIsRead())
+        if (!digests[k])
+            unreadable.push_back(group[k]);
+        else if (known_->keepsWhatIsRead())
             known_->noteWhole(group[k], *digests[k]);
     }
     // Positions in the group, by digest and then by file; sets of one left out.
@@ -361,6 +391,7 @@ TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
                 return {};
             if (known[k] && !reading.isUnchanged(group[k])) {
                 digests[k].reset();
+                unreadable.push_back(group[k]);
                 anyChanged = true;
             }
         }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -103,15 +104,22 @@ public:
     resourceForkDigests(const TWCandidateGroups& groups);
 
     bool wasStopped() const { return stopped_; }
+    // The files the stages left out because they could not be read, or had changed since the
+    // walk (not those told apart from the others), in no order. After the stages.
+    std::vector<TWFileIndex> takeUnreadable();
+    // Of these, the files whose resource fork could not be read.
+    std::vector<TWFileIndex> takeUnreadableForks();
 
 private:
     // One set of groupByBytes of which some files have known whole digests.
     TWCandidateGroups splitByWholeDigests(const std::vector<TWFileIndex>& group,
                                           const std::vector<std::optional<TWStrongDigest>>& known,
                                           TWContentsReading& reading,
-                                          const std::function<bool()>& keepGoing);
+                                          const std::function<bool()>& keepGoing,
+                                          std::vector<TWFileIndex>& unreadable);
     // Runs one read per job through the scheduler; false when stopped.
     bool read(const std::vector<TWReadScheduler::Job>& jobs, const TWReadScheduler::Read& work);
+    void noteUnreadable(TWFileIndex file, bool fork = false);
     void settle(std::uint64_t files) { progress_.settled.fetch_add(files, std::memory_order_relaxed); }
     // Sets of files with equal values (sorted by value, then file); sets of one dropped.
     template <typename Value>
@@ -129,6 +137,9 @@ private:
     Checkpoint checkpoint_;
     TWKnownDigests* known_;
     bool stopped_ = false;
+    std::mutex unreadableMutex_; // reader threads note files
+    std::vector<TWFileIndex> unreadable_;
+    std::vector<TWFileIndex> unreadableForks_;
     // Where files start on their devices, learnt with their edges, for reading in that order.
     std::unordered_map<TWFileIndex, std::uint64_t> physicalOffsets_;
 };

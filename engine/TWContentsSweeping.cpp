@@ -69,6 +69,9 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
             identical.clear(); // their keys would lack the fork digests
     }
 
+    unreadable_ = stages.takeUnreadable();
+    unreadableForks_ = stages.takeUnreadableForks();
+
     // Every confirmed file gets the number of its set of identical files.
     std::unordered_map<TWFileIndex, std::uint32_t> contentsClass;
     for (std::uint32_t set = 0; set < identical.size(); ++set)

@@ -41,6 +41,11 @@ public:
                             std::vector<TWHeadPrefetch::Result> heads, TWKeyMap& keyMap,
                             bool runStages);
 
+    // The files the last pass left out because they could not be read or had changed since
+    // the walk, and of these the ones whose resource fork could not be read.
+    const std::vector<TWFileIndex>& unreadableFiles() const { return unreadable_; }
+    const std::vector<TWFileIndex>& unreadableForks() const { return unreadableForks_; }
+
 private:
     const TWSearchSettings& settings_;
     TWFileTable& table_;
@@ -48,4 +53,6 @@ private:
     TWContentsProgress& progress_;
     TWContentsStages::Checkpoint checkpoint_;
     TWKnownDigests* known_;
+    std::vector<TWFileIndex> unreadable_;
+    std::vector<TWFileIndex> unreadableForks_;
 };

@@ -31,6 +31,8 @@ TWIndexPass::Digests TWIndexPass::run(bool& complete) {
     }
     progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
 
+    // Whether each file's turn came before a stop: only those are known to be unreadable.
+    std::vector<std::uint8_t> tried(files.size(), 0);
     TWReadScheduler scheduler(options_, table_);
     complete = scheduler.run(
         jobs,
@@ -39,23 +41,29 @@ TWIndexPass::Digests TWIndexPass::run(bool& complete) {
             if (digests[position]) {
                 if (!reading.isUnchanged(file))
                     digests[position].reset();
+                tried[position] = 1;
                 progress_.settled.fetch_add(1, std::memory_order_relaxed);
                 return;
             }
             TWEdgesDigest edges{};
             auto keepGoing = [&scheduler] { return !scheduler.cancelled(); };
             if (auto whole = reading.wholeDigest(file, &edges, keepGoing, progress_.bytesRead)) {
-                digests[position] = TWKnownDigests::Known{edges, whole};
+                digests[position] = TWKnownDigests::Known{edges, whole, std::nullopt};
                 known_.noteEdges(file, edges);
                 known_.noteWhole(file, *whole);
             }
+            tried[position] = !scheduler.cancelled();
             progress_.settled.fetch_add(1, std::memory_order_relaxed);
         },
         checkpoint_);
 
     Digests result;
-    for (std::size_t position = 0; position < files.size(); ++position)
+    unreadable_.clear();
+    for (std::size_t position = 0; position < files.size(); ++position) {
         if (digests[position] && digests[position]->whole)
             result.emplace_back(files[position], *digests[position]);
+        else if (tried[position])
+            unreadable_.push_back(files[position]);
+    }
     return result;
 }

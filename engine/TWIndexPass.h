@@ -26,6 +26,9 @@ public:
     // The digests of the files read (or known), ordered by file. `complete` tells whether
     // every file was tried: false after a stop.
     Digests run(bool& complete);
+    // The files run() left out because they could not be read whole or had changed since
+    // the walk, in no order.
+    const std::vector<TWFileIndex>& unreadableFiles() const { return unreadable_; }
 
 private:
     const TWFileTable& table_;
@@ -33,4 +36,5 @@ private:
     TWKnownDigests& known_;
     TWContentsProgress& progress_;
     TWContentsStages::Checkpoint checkpoint_;
+    std::vector<TWFileIndex> unreadable_;
 };

@@ -3,6 +3,8 @@
 #include "model/TWContentsDigest.h"
 #include "model/TWFileTable.h"
 
+#include <vector>
+
 // Where a search's index goes: every regular file the walk recorded, with the strong digest of
 // all its bytes, so that searches on other machines can be grouped with this one. The front
 // end decides the format (the command line writes JSON Lines).
@@ -16,4 +18,7 @@ public:
     // After the last file. `complete` is false when the search was stopped before every file
     // was read.
     virtual void finish(bool complete) = 0;
+    // The files the sink writes or replaces (a temporary file, an earlier index): the search
+    // neither records nor lists them.
+    virtual std::vector<TWFileIdentity> ownFiles() const { return {}; }
 };

@@ -40,6 +40,10 @@ TWItemView::TWItemView(const std::string& path, std::string_view name,
 bool TWItemView::isReadable() const {
     if (!stat_)
         return false;
+    // A link's own text is there to be read wherever its folder can be listed; what it leads
+    // to is examined, never read, and a link that leads nowhere is compared by its text.
+    if (stat_->isSymbolicLink())
+        return true;
     // In a walk the attributes just read settle most cases; elsewhere ask afresh.
     return isReadableItem(location_, folder_ ? stat_ : nullptr);
 }

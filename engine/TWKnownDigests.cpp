@@ -65,6 +65,9 @@ TWKnownDigests::Volume TWKnownDigests::loadVolume(const std::string& name) {
         entry.hasEdges = file.edges.has_value();
         if (file.edges)
             std::memcpy(entry.edges.data(), edgesOf(*file.edges).data(), 16);
+        entry.hasPicture = file.picture.has_value();
+        if (file.picture)
+            entry.picture = file.picture->stored();
         volume.inodes.push_back(file.inode);
         volume.entries.push_back(entry);
     });
@@ -124,13 +127,15 @@ std::optional<TWKnownDigests::Known> TWKnownDigests::find(TWFileIndex file) cons
                     known.edges = TWEdgesDigest{};
                     std::memcpy(known.edges->data(), cached.edges.data(), 16);
                 }
+                if (cached.hasPicture)
+                    known.picture = TWPictureFingerprint::fromStored(cached.picture);
             }
         }
     }
     // A file that one read takes whole has its strong digest as its edges digest.
     if (record.size <= kEdgeBytes && known.whole)
         known.edges = known.whole->bytes;
-    if (!known.edges && !known.whole)
+    if (!known.edges && !known.whole && !known.picture)
         return std::nullopt;
     return known;
 }
@@ -141,7 +146,7 @@ void TWKnownDigests::noteEdges(TWFileIndex file, const TWEdgesDigest& digest) {
         return;
     const bool isWhole = table_.file(file).size <= kEdgeBytes;
     std::lock_guard<std::mutex> guard(fillsMutex_);
-    fills_.push_back({file, isWhole, digest});
+    fills_.push_back({file, isWhole ? Fill::Kind::whole : Fill::Kind::edges, digest});
 }
 
 void TWKnownDigests::noteWhole(TWFileIndex file, const TWStrongDigest& digest) {
@@ -149,7 +154,18 @@ void TWKnownDigests::noteWhole(TWFileIndex file, const TWStrongDigest& digest) {
     if (!options_.cache)
         return;
     std::lock_guard<std::mutex> guard(fillsMutex_);
-    fills_.push_back({file, true, digest.bytes});
+    fills_.push_back({file, Fill::Kind::whole, digest.bytes});
+}
+
+void TWKnownDigests::notePicture(TWFileIndex file, const TWPictureFingerprint& fingerprint) {
+    read_.fetch_add(1, std::memory_order_relaxed);
+    if (!options_.cache)
+        return;
+    Fill fill{file, Fill::Kind::picture, {}};
+    const auto stored = fingerprint.stored();
+    std::copy(stored.begin(), stored.end(), fill.bytes.begin());
+    std::lock_guard<std::mutex> guard(fillsMutex_);
+    fills_.push_back(fill);
 }
 
 void TWKnownDigests::addReadDigests(std::vector<std::pair<TWFileIndex, Known>> digests) {
@@ -231,11 +247,18 @@ void TWKnownDigests::store(std::vector<Fill> fills) {
         entry.seen = options_.today;
         for (; k < places.size() && fills[places[k].fill].file == file; ++k) {
             const Fill& fill = fills[places[k].fill];
-            if (fill.isWhole) {
+            switch (fill.kind) {
+            case Fill::Kind::whole:
                 entry.whole.emplace();
                 entry.whole->bytes = fill.bytes;
-            } else {
+                break;
+            case Fill::Kind::edges:
                 entry.edges = fastOf(fill.bytes);
+                break;
+            case Fill::Kind::picture:
+                entry.picture = TWPictureFingerprint::fromStored(
+                    std::span<const std::uint8_t>(fill.bytes.data(), TWPictureFingerprint::kStoredBytes));
+                break;
             }
         }
         batch.push_back(std::move(entry));

@@ -3,6 +3,7 @@
 #include "engine/TWContentsReading.h"
 #include "model/TWContentsDigest.h"
 #include "model/TWDigestCache.h"
+#include "model/TWPictureFingerprint.h"
 #include "model/TWFileTable.h"
 
 #include <array>
@@ -27,9 +28,9 @@
 // are equal hold the same bytes. A cached edges digest of a file larger than kEdgeBytes
 // (XXH3) only tells files apart, as the one read would.
 //
-// Files changed less than a few seconds before the search began are read and used, but not
-// kept: a file system keeps times in ticks, and a write in the same tick as the read would
-// leave the version as it was.
+// Files changed shortly before the search began (Options::keepChangedBefore) are read and
+// used, but not kept: a write in the same tick of the file system's clock, or through a
+// shared memory map into a page not yet written back, would leave the version as it was.
 //
 // Threads: load() on one thread while no one looks anything up; find() from any thread once
 // loading is over; noteEdges() and noteWhole() from any thread; keepWhatWasRead() and
@@ -39,6 +40,8 @@ public:
     struct Known {
         std::optional<TWEdgesDigest> edges; // as TWContentsReading::edgesDigest gives it
         std::optional<TWStrongDigest> whole;
+        // A picture's fingerprint (or the mark that it could not be decoded).
+        std::optional<TWPictureFingerprint> picture;
     };
     using VolumeIdOf = std::function<std::optional<std::string>(std::uint64_t device)>;
     struct Options {
@@ -63,6 +66,7 @@ public:
     // What was read of a file at the version the walk saw.
     void noteEdges(TWFileIndex file, const TWEdgesDigest& digest);
     void noteWhole(TWFileIndex file, const TWStrongDigest& digest);
+    void notePicture(TWFileIndex file, const TWPictureFingerprint& fingerprint);
     // Digests read by an earlier stage, ordered by file: find() gives them from now on.
     void addReadDigests(std::vector<std::pair<TWFileIndex, Known>> digests);
     // Hands what was read so far to a thread of its own that keeps it in the cache while the
@@ -78,7 +82,7 @@ public:
     std::uint64_t digestsRead() const { return read_.load(std::memory_order_relaxed); }
 
 private:
-    // What the cache keeps of one file, without its inode, in 88 bytes.
+    // What the cache keeps of one file, without its inode, in 112 bytes.
     struct Entry {
         std::uint64_t size;
         std::int64_t modifiedSeconds;
@@ -88,8 +92,10 @@ private:
         std::int32_t seen;
         bool hasWhole;
         bool hasEdges;
+        bool hasPicture;
         std::array<std::uint8_t, 32> whole;
         std::array<std::uint8_t, 16> edges;
+        std::array<std::uint8_t, TWPictureFingerprint::kStoredBytes> picture;
     };
     struct Volume {
         std::string name;
@@ -98,8 +104,9 @@ private:
         std::unique_ptr<std::atomic<bool>[]> used; // one a file
     };
     struct Fill {
+        enum class Kind : std::uint8_t { edges, whole, picture };
         TWFileIndex file;
-        bool isWhole;
+        Kind kind;
         std::array<std::uint8_t, 32> bytes;
     };
     const Volume* volumeOf(std::uint64_t device) const;

@@ -2,6 +2,7 @@
 
 #include "engine/TWSimilarName.h"
 #include "engine/TWTextCase.h"
+#include "platform/TWPictureDecoder.h"
 
 #include <charconv>
 
@@ -20,6 +21,10 @@ void TWMatchKey::allocedKeyForPath(const TWItemView& item, std::string& key) con
     const TWSearchSettings& s = settings_;
     key.clear();
     if (s.matchCreated && !(item.stat() && item.stat()->created))
+        return;
+    // Only pictures take part in a search for similar pictures; a name says what a file is
+    // without reading it (a file named like a picture that is none is named as undecodable).
+    if (s.matchPictures && !isPictureExtension(item.pathExtension()))
         return;
     if (s.matchExactNames || s.matchSimilarNames) {
         if (s.matchSimilarNames)
@@ -55,6 +60,8 @@ void TWMatchKey::allocedKeyForPath(const TWItemView& item, std::string& key) con
         key.push_back('.');
         key += lowercaseText(item.pathExtension());
     }
+    if (s.matchPictures)
+        key += "p";
     if (s.matchSimilarNames && key.empty())
         key = item.fileName();
 }

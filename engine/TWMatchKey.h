@@ -24,6 +24,8 @@
 // | 8     | extension            | extensions                                   | "." lower-cased |
 // | 9     | contents             | the contents pass                            | "c=" class      |
 // | 10    | resource fork digest | 9, and resource forks                        | "rc=" SHA-256   |
+// | 8b    | picture              | similar pictures (files not named like a     | "p"             |
+// |       |                      | picture have no key at all)                  |                 |
 // A name never holds a "/", so it cannot run into what follows it; the tags keep a type code
 // alone apart from a creator code alone. With similar names, a name whose similar form is
 // empty adds nothing, and a key still empty at the end becomes the plain name, so such a file

@@ -5,6 +5,7 @@
 #include "model/TWJsonReader.h"
 #include "model/TWJsonText.h"
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWRegularFileOpen.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -481,26 +484,49 @@ TWLoadedResults checkSavedResults(const TWSavedDocument& document) {
 TWSavedResultsLoading loadSavedResults(const std::string& path) {
     Problem unreadable;
     unreadable.kind = Problem::Kind::unreadable;
-    TWFileDescriptor fd(retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    auto failed = [&unreadable](int error) {
+        unreadable.error = error;
+        return TWSavedResultsLoading{std::nullopt, unreadable};
+    };
+    Problem notRegular;
+    notRegular.kind = Problem::Kind::notRegularFile;
+    // Only a regular file, opened so that nothing else is (a FIFO would wait for a writer, a
+    // device may give bytes without end), and read no further than its size when opened.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return {std::nullopt, notRegular};
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                          &std::free);
+    if (!resolved)
+        return failed(errno);
+    errno = 0;
+    TWFileDescriptor fd = openRegularFileForReading(TWItemLocation{AT_FDCWD, resolved.get()}, 0, &info);
     if (!fd) {
-        unreadable.error = errno;
-        return {std::nullopt, unreadable};
+        if (errno == 0)
+            return {std::nullopt, notRegular}; // replaced meanwhile
+        return failed(errno);
     }
-    std::string text;
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t got = retryOnInterrupt([&] { return ::read(fd.get(), buffer, sizeof buffer); });
-        if (got < 0) {
-            unreadable.error = errno;
-            return {std::nullopt, unreadable};
+    try {
+        std::string text(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t filled = 0;
+        while (filled < text.size()) {
+            const ssize_t got = retryOnInterrupt(
+                [&] { return ::read(fd.get(), text.data() + filled, text.size() - filled); });
+            if (got < 0)
+                return failed(errno);
+            if (got == 0)
+                break;
+            filled += static_cast<std::size_t>(got);
         }
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
+        text.resize(filled);
+        TWSavedDocumentReading reading = parseSavedResults(text);
+        text = std::string(); // the nodes need it no more
+        if (!reading.document)
+            return {std::nullopt, reading.problem};
+        return {checkSavedResults(*reading.document), {}};
+    } catch (const std::bad_alloc&) {
+        return failed(ENOMEM);
     }
-    TWSavedDocumentReading reading = parseSavedResults(text);
-    text = std::string(); // the nodes need it no more
-    if (!reading.document)
-        return {std::nullopt, reading.problem};
-    return {checkSavedResults(*reading.document), {}};
 }

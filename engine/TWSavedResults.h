@@ -73,6 +73,7 @@ struct TWSavedResultsProblem {
     enum class Kind {
         none,
         unreadable,   // the file could not be read; `error` is the errno
+        notRegularFile, // a FIFO, a device, a folder: results are read from regular files only
         foreign,      // no results file: not a JSON object whose first key is "format"
                       // with the value "twinfind-results"
         newerVersion, // a results file of a later version (`version`) than this one reads
@@ -130,5 +131,7 @@ struct TWSavedResultsLoading {
     TWSavedResultsProblem problem; // when loaded is empty
 };
 
-// Reads the file at `path`, parses it whole and checks it (the three steps above).
+// Reads the file at `path`, parses it whole and checks it (the three steps above). Only a
+// regular file is read (a final link followed), and only as far as its size when opened; a
+// document too large for the memory there is gives `unreadable` with ENOMEM.
 TWSavedResultsLoading loadSavedResults(const std::string& path);

@@ -4,11 +4,14 @@
 #include "engine/TWIndexPass.h"
 #include "engine/TWProcessorClock.h"
 #include "engine/TWSearchWalk.h"
+#include "engine/TWSkippedFileReason.h"
 #include "model/TWFolderTree.h"
 #include "model/TWSizeText.h"
 #include "platform/TWVolumeIds.h"
+#include "platform/TWWritebackWindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <thread>
 #include <tuple>
@@ -61,7 +64,8 @@ void TWSearchController::updateStartPaths() {
 }
 
 void TWSearchController::setDigestCache(std::shared_ptr<TWDigestCache> cache,
-                                        TWKnownDigests::VolumeIdOf volumeIdOf, int unsettledSeconds) {
+                                        TWKnownDigests::VolumeIdOf volumeIdOf,
+                                        std::optional<std::int64_t> unsettledSeconds) {
     digestCache_ = std::move(cache);
     volumeIdOf_ = std::move(volumeIdOf);
     unsettledSeconds_ = unsettledSeconds;
@@ -86,6 +90,7 @@ void TWSearchController::startSearch() {
     stopRequested_ = false;
     setFinishedSearch(false);
     sweeper_.clear();
+    skippedItems_.clear();
     setStatusFieldText({TWStatusFormat::kSearching, {}});
     if (window_)
         window_->searchDidStart();
@@ -112,11 +117,14 @@ void TWSearchController::threadedSearchStart() {
     nextCheckTime_ = clock_() + 50;
     table_ = std::make_shared<TWFileTable>();
     sweeper_.clear();
+    filesToldUnreadable_.clear();
     readingFigures_ = {};
+    picturesDecoded_ = picturesFromCache_ = 0;
 
     // Digests known without reading: the digest cache's, loaded while the walk goes on (by
     // the prefetching thread, or first thing without one), and the index's.
-    std::unique_ptr<TWKnownDigests> known = makeKnownDigests(std::time(nullptr));
+    std::unique_ptr<TWKnownDigests> known =
+        makeKnownDigests(wallClock_ ? wallClock_() : static_cast<std::int64_t>(std::time(nullptr)));
     std::function<void()> loadCache;
     if (known && known->keepsWhatIsRead()) {
         std::vector<std::uint64_t> startDevices;
@@ -133,9 +141,12 @@ void TWSearchController::threadedSearchStart() {
     // edges of files that find a partner are read meanwhile (unless one reader was asked
     // for: the walk's reads are then the only others).
     std::unique_ptr<TWHeadPrefetch> prefetch;
+    std::thread cacheLoader;
     if (settings_.matchContents && contentsPassOptions_.readers != 1)
         prefetch = std::make_unique<TWHeadPrefetch>(*table_, contentsPassOptions_.singleReaderOnRotational,
                                                     known.get(), loadCache);
+    else if (loadCache && settings_.matchPictures)
+        cacheLoader = std::thread(loadCache); // the walk asks nothing of it
     else if (loadCache)
         loadCache();
     bool walkStopped = false;
@@ -148,11 +159,16 @@ void TWSearchController::threadedSearchStart() {
         if (wholeFolders)
             walk.setIncompleteFolder(
                 [&wholeFolders](TWFolderIndex folder) { wholeFolders->noteIncomplete(folder); });
+        walk.setSkippedItem([this](TWSkippedItem item) { noteSkipped(std::move(item)); });
+        if (indexSink_)
+            walk.setOwnFiles(indexSink_->ownFiles());
         walk.noteStartPaths(startPaths_);
         for (const TWFileSystemPathRef& start : startPaths_)
             walk.doSweepingFromPath(*start);
         walkStopped = walk.wasStopped();
     }
+    if (cacheLoader.joinable())
+        cacheLoader.join();
     postStatus({TWStatusFormat::kCleaningUp, {}});
 
     std::vector<TWWalkGroup> walkGroups = takeWalkGroups();
@@ -193,6 +209,9 @@ void TWSearchController::threadedSearchStart() {
         for (TWWalkGroup& group : walkGroups)
             groups.push_back(std::move(group.files));
     }
+    std::vector<TWSimilarPictures::Group> pictureGroups;
+    if (settings_.matchPictures)
+        pictureGroups = doPictureSweeping(std::move(groups), known.get());
     if (known) {
         readingFigures_.cacheHits = known->cacheHits();
         readingFigures_.digestsRead = known->digestsRead();
@@ -201,7 +220,9 @@ void TWSearchController::threadedSearchStart() {
     }
     // Folders are grouped only after a whole run: a stop leaves folders half walked or half
     // compared, and those must not look alike.
-    if (wholeFolders && !finishedSearch()) {
+    if (settings_.matchPictures) {
+        finishPictureGroups(std::move(pictureGroups));
+    } else if (wholeFolders && !finishedSearch()) {
         TWWholeFolders::Result folders = wholeFolders->group(table_, groups);
         finishGroups(folders.fileGroups, &folders);
     } else {
@@ -253,7 +274,7 @@ std::vector<TWWalkGroup> TWSearchController::takeWalkGroups() {
 
 std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_t runStartSeconds) const {
     const bool useCache = digestCache_ && digestCache_->isUsable() &&
-                          (settings_.matchContents || indexSink_);
+                          (settings_.matchContents || settings_.matchPictures || indexSink_);
     if (!useCache && !indexSink_)
         return nullptr;
     TWKnownDigests::Options options;
@@ -265,31 +286,43 @@ std::unique_ptr<TWKnownDigests> TWSearchController::makeKnownDigests(std::int64_
             options.volumeIdOf = [ids](std::uint64_t device) { return ids->idOf(device); };
         }
     }
-    options.keepChangedBefore = {runStartSeconds - unsettledSeconds_, 0};
+    const std::optional<std::int64_t> unsettled =
+        unsettledSeconds_ ? unsettledSeconds_ : TWWritebackWindow::ofThisMachine();
+    options.keepChangedBefore = unsettled ? TWTimestamp{runStartSeconds - *unsettled, 0}
+                                          : TWTimestamp{INT64_MIN, 0};
     options.today = TWDigestCache::today();
     return std::make_unique<TWKnownDigests>(*table_, std::move(options));
 }
 
-void TWSearchController::makeIndex(TWKnownDigests& known) {
-    postStatus({TWStatusFormat::kFindingContentMatches, {}});
-    TWContentsProgress progress;
-    auto checkpoint = [this, &progress] {
+TWContentsStages::Checkpoint TWSearchController::stageCheckpoint(TWContentsProgress& progress,
+                                                                 const char* format,
+                                                                 bool stopBefore) {
+    // Same pace as the walk: the walk's next check time, then every 12 ticks. A stop that came
+    // before the stage ended the stage before; only a new one ends this one.
+    return [this, &progress, format, stopBefore] {
         const std::uint64_t now = clock_();
         if (!(nextCheckTime_ < now))
             return true;
-        if (finishedSearch())
+        if (!stopBefore && finishedSearch())
             return false;
         const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        postStatus({TWStatusFormat::kCheckingFile,
+        postStatus({format,
                     {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
                      static_cast<std::int64_t>(progress.candidates)}},
                    progress.bytesDone(), progress.bytesToRead.load(std::memory_order_relaxed));
         nextCheckTime_ = now + 12;
         return true;
     };
+}
+
+void TWSearchController::makeIndex(TWKnownDigests& known) {
+    postStatus({TWStatusFormat::kFindingContentMatches, {}});
+    TWContentsProgress progress;
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kCheckingFile, false);
     TWIndexPass pass(*table_, contentsPassOptions_, known, progress, checkpoint);
     bool complete = false;
     TWIndexPass::Digests digests = pass.run(complete);
+    noteUnreadableFiles(pass.unreadableFiles());
     for (const auto& [file, digest] : digests)
         indexSink_->addFile(*table_, file, *digest.whole);
     indexSink_->finish(complete);
@@ -304,28 +337,60 @@ void TWSearchController::doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
     postStatus({TWStatusFormat::kFindingContentMatches, {}});
 
     TWContentsProgress progress;
-    // Same pace as the walk: the walk's next check time, then every 12 ticks.
-    auto checkpoint = [this, stopBeforePass, &progress] {
-        const std::uint64_t now = clock_();
-        if (!(nextCheckTime_ < now))
-            return true;
-        if (!stopBeforePass && finishedSearch())
-            return false;
-        const std::uint64_t settled = progress.settled.load(std::memory_order_relaxed);
-        const std::uint64_t count = progress.candidates;
-        postStatus({TWStatusFormat::kCheckingFile,
-                    {static_cast<std::int64_t>(std::min(settled + 1, count)),
-                     static_cast<std::int64_t>(count)}},
-                   progress.bytesDone(), progress.bytesToRead.load(std::memory_order_relaxed));
-        nextCheckTime_ = now + 12;
-        return true;
-    };
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kCheckingFile, stopBeforePass);
     TWContentsSweeping pass(settings_, *table_, contentsPassOptions_, progress, checkpoint, known);
     for (const TWWalkGroup& group : walkGroups)
         progress.candidates += group.files.size();
     const bool runStages = progress.candidates == 0 || checkpoint();
     pass.doContentsSweeping(walkGroups, std::move(heads), sweeper_, runStages);
     readingFigures_.bytesRead = progress.bytesRead.load(std::memory_order_relaxed);
+    noteUnreadableFiles(pass.unreadableFiles());
+    noteUnreadableFiles(pass.unreadableForks(), true);
+}
+
+std::vector<TWSimilarPictures::Group>
+TWSearchController::doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
+                                      TWKnownDigests* known) {
+    // A stop during an earlier stage ended that stage; only a new one ends this one.
+    const bool stopBefore = finishedSearch();
+    TWContentsProgress progress;
+    auto checkpoint = stageCheckpoint(progress, TWStatusFormat::kComparingPictures, stopBefore);
+    for (const auto& candidate : candidates)
+        progress.candidates += candidate.size();
+    if (stopBefore || progress.candidates == 0)
+        return {};
+    TWSimilarPictures pictures(*table_, settings_.pictureSimilarity, contentsPassOptions_, progress,
+                               checkpoint, known);
+    TWSimilarPictures::Result result = pictures.group(candidates);
+    picturesDecoded_ = result.decoded;
+    picturesFromCache_ = result.fromCache;
+    for (TWSimilarPictures::Undecodable& picture : result.undecodable) {
+        TWSkippedItem item;
+        item.path = table_->filePath(picture.file);
+        item.reason = TWSkippedItem::Reason::undecodable;
+        item.detail = std::move(picture.reason);
+        noteSkipped(std::move(item));
+    }
+    return std::move(result.groups);
+}
+
+void TWSearchController::finishPictureGroups(std::vector<TWSimilarPictures::Group> groups) {
+    auto store = TWNodeStore::make(table_);
+    tmpDupArray_.reserve(groups.size());
+    for (TWSimilarPictures::Group& similar : groups) {
+        auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(similar.files.front()));
+        group->reserve(similar.files.size());
+        for (std::size_t k = 1; k < similar.files.size(); ++k)
+            group->addNode(store->nodeFor(similar.files[k]));
+        // The first picture first, the others by how alike they are: not by size.
+        group->setPictureFacts(std::move(similar.facts));
+        tmpDupArray_.push_back(std::move(group));
+    }
+    markReferenceFiles();
+    std::stable_sort(tmpDupArray_.begin(), tmpDupArray_.end(),
+                     [](const TWDuplicateGroupRef& a, const TWDuplicateGroupRef& b) {
+                         return a->sizeCompare(*b) < 0;
+                     });
 }
 
 void TWSearchController::finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
@@ -397,7 +462,8 @@ bool TWSearchController::isPastCheckTime(const std::function<void()>& settle) {
 bool TWSearchController::continueAfterPeriodicChecks() {
     if (finishedSearch())
         return false;
-    const char* format = settings_.matchContents ? TWStatusFormat::kFoundPossibleMatches
+    const char* format = settings_.matchContents || settings_.matchPictures
+                             ? TWStatusFormat::kFoundPossibleMatches
                                                  : TWStatusFormat::kFoundMatches;
     postStatus({format, {sweeper_.groupedFileCount(), sweeper_.groupCount()}});
     return true;
@@ -413,6 +479,25 @@ void TWSearchController::postStatus(TWStatusText status, std::uint64_t bytesRead
                 self->window_->setContentsProgress(bytesRead, bytesToRead);
         },
         true);
+}
+
+void TWSearchController::noteSkipped(TWSkippedItem item) {
+    auto self = shared_from_this();
+    mainThread_.performOnMainThread(
+        [self, item = std::move(item)]() mutable {
+            self->skippedItems_.push_back(std::move(item));
+            if (self->window_)
+                self->window_->itemSkipped(self->skippedItems_.back());
+        },
+        false);
+}
+
+void TWSearchController::noteUnreadableFiles(std::vector<TWFileIndex> files, bool forks) {
+    std::sort(files.begin(), files.end());
+    TWFolderOpener folders(*table_);
+    for (TWFileIndex file : files)
+        if (filesToldUnreadable_.insert(file).second)
+            noteSkipped(skippedItemOfRecordedFile(*table_, folders, file, forks));
 }
 
 // ---- Finishing (main thread) ----
@@ -455,7 +540,19 @@ std::uint64_t TWSearchController::size() const {
 std::string TWSearchController::sizeString() const { return stringForFileSize(size()); }
 
 TWStatusText TWSearchController::summaryStatus() const {
-    return {stopRequested_ ? TWStatusFormat::kStoppedSummary : TWStatusFormat::kFoundSummary,
-            {static_cast<std::int64_t>(itemCount()), static_cast<std::int64_t>(groupCount()),
-             sizeString()}};
+    const auto groups = static_cast<std::int64_t>(groupCount());
+    if (stopRequested_)
+        return {TWStatusFormat::kStoppedSummary,
+                {static_cast<std::int64_t>(itemCount()), groups, sizeString()}};
+    // Whole folders are counted as folders: a group holds folders only or files only.
+    std::int64_t folders = 0;
+    for (const TWDuplicateGroupRef& group : allGroups_)
+        if (group->count() > 0 && group->fsNodes().front()->recordedFolder())
+            folders += group->count();
+    const std::int64_t files = static_cast<std::int64_t>(itemCount()) - folders;
+    if (folders == 0)
+        return {TWStatusFormat::kFoundSummary, {files, groups, sizeString()}};
+    if (files == 0)
+        return {TWStatusFormat::kFoundFoldersSummary, {folders, groups, sizeString()}};
+    return {TWStatusFormat::kFoundFilesAndFoldersSummary, {files, folders, groups, sizeString()}};
 }

@@ -8,6 +8,7 @@
 #include "engine/TWParamValue.h"
 #include "engine/TWSearchHost.h"
 #include "engine/TWSearchSettings.h"
+#include "engine/TWSimilarPictures.h"
 #include "engine/TWStartPaths.h"
 #include "engine/TWStatusText.h"
 #include "engine/TWWholeFolders.h"
@@ -21,7 +22,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // One search: made from start paths and a parameter dictionary, run on a worker thread of its
@@ -73,9 +76,15 @@ public:
     }
     // The digest cache each run uses and fills (TWKnownDigests), or nothing. `volumeIdOf`
     // names file systems lastingly (this machine's TWVolumeIds when empty); files changed
-    // less than `unsettledSeconds` before a run began are not kept.
+    // less than `unsettledSeconds` before a run began are not kept: by default the window
+    // this machine's writeback settings imply (TWWritebackWindow), and nothing at all is kept
+    // where they imply none.
     void setDigestCache(std::shared_ptr<TWDigestCache> cache,
-                        TWKnownDigests::VolumeIdOf volumeIdOf = {}, int unsettledSeconds = 3);
+                        TWKnownDigests::VolumeIdOf volumeIdOf = {},
+                        std::optional<std::int64_t> unsettledSeconds = std::nullopt);
+    // The clock a run's start is read from, in seconds since 1970 (tests).
+    using WallClock = std::function<std::int64_t()>;
+    void setWallClock(WallClock wallClock) { wallClock_ = std::move(wallClock); }
     const std::shared_ptr<TWDigestCache>& digestCache() const { return digestCache_; }
     // Where each run's index goes (TWIndexPass), or nowhere.
     void setIndexSink(std::shared_ptr<TWIndexSink> sink) { indexSink_ = std::move(sink); }
@@ -87,6 +96,10 @@ public:
         std::uint64_t bytesRead = 0;
     };
     const ReadingFigures& lastReadingFigures() const { return readingFigures_; }
+    // With similar pictures: how many fingerprints the last finished run decoded and how many
+    // the digest cache knew (pictures it could not decode are among the skipped items).
+    std::uint64_t picturesDecoded() const { return picturesDecoded_; }
+    std::uint64_t picturesFromCache() const { return picturesFromCache_; }
 
     void startSearch();
     // Stops a running search, or starts a new run of a finished one.
@@ -98,6 +111,11 @@ public:
     // Whether the user stopped the last run before it had finished by itself; its groups
     // are then the ones found until the stop.
     bool wasStopped() const { return stopRequested_; }
+
+    // The items below the start folders that the current or last run left out because they
+    // could not be read or changed meanwhile, in the order they were found: the walk's, then
+    // the index's and the contents pass's files in the order the walk met them.
+    const std::vector<TWSkippedItem>& skippedItems() const { return skippedItems_; }
 
     // The groups of the last finished run, largest total first; empty before.
     const std::vector<TWDuplicateGroupRef>& allGroups() const { return allGroups_; }
@@ -118,14 +136,27 @@ private:
                             std::vector<TWHeadPrefetch::Result> heads, TWKnownDigests* known);
     std::unique_ptr<TWKnownDigests> makeKnownDigests(std::int64_t runStartSeconds) const;
     void makeIndex(TWKnownDigests& known);
+    // Splits the candidate groups into groups of similar pictures.
+    std::vector<TWSimilarPictures::Group> doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
+                                                            TWKnownDigests* known);
     void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
                       const TWWholeFolders::Result* folders = nullptr);
+    void finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
     // The pacing of the run: true when the periodic check is not due yet or found no stop
     // request (and then posted the progress line). `settle` files what the walk has kept
     // waiting, before the figures are read.
     bool isPastCheckTime(const std::function<void()>& settle);
     bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
+    // The pacing of a stage after the walk: posts `format` with the candidates settled and
+    // the bytes read, and says stop when a stop came during the stage (not before it, when
+    // `stopBefore`). `progress` must outlive the checkpoint.
+    TWContentsStages::Checkpoint stageCheckpoint(TWContentsProgress& progress, const char* format,
+                                                 bool stopBefore);
+    // Hands a skipped item to the main thread, without waiting.
+    void noteSkipped(TWSkippedItem item);
+    // Files a stage could not read, each told once a run, in the walk's order.
+    void noteUnreadableFiles(std::vector<TWFileIndex> files, bool forks = false);
 
     // The start paths walked: the given ones and the reference folders.
     void updateStartPaths();
@@ -144,19 +175,24 @@ private:
     TWFolderList startFolderOrder_;
     std::vector<TWStartPathProblem> startPathProblems_;
     std::vector<TWDuplicateGroupRef> allGroups_;
+    std::vector<TWSkippedItem> skippedItems_; // main thread's
     std::vector<TWDuplicateGroupRef> tmpDupArray_;
     TWSearchParams searchParams_;
     TWSearchSettings settings_;
     TWContentsPassOptions contentsPassOptions_;
     std::shared_ptr<TWDigestCache> digestCache_;
     TWKnownDigests::VolumeIdOf volumeIdOf_;
-    int unsettledSeconds_ = 3;
+    std::optional<std::int64_t> unsettledSeconds_;
+    WallClock wallClock_;
     std::shared_ptr<TWIndexSink> indexSink_;
     ReadingFigures readingFigures_; // the worker's while it runs
+    std::uint64_t picturesDecoded_ = 0;
+    std::uint64_t picturesFromCache_ = 0;
 
     // The run's, on the worker.
     std::shared_ptr<TWFileTable> table_;
     TWKeyMap sweeper_;
+    std::unordered_set<TWFileIndex> filesToldUnreadable_;
     std::uint64_t nextCheckTime_ = 0;
     Clock clock_;
 

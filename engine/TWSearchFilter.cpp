@@ -15,9 +15,19 @@ bool passesListFilter(const std::vector<std::string>& list, bool exclude, std::s
 } // namespace
 
 bool TWSearchFilter::shouldProcessNode(const TWItemView& item, bool& isDirectory) const {
+    return passesFromStep(item, isDirectory, true);
+}
+
+bool TWSearchFilter::passesAllButReadability(const TWItemView& item) const {
+    bool isDirectory = false;
+    return passesFromStep(item, isDirectory, false);
+}
+
+bool TWSearchFilter::passesFromStep(const TWItemView& item, bool& isDirectory,
+                                    bool checkReadability) const {
     const TWSearchSettings& s = settings_;
     isDirectory = item.isDirectory();
-    if (!item.isReadable())
+    if (checkReadability && !item.isReadable())
         return false;
     if (item.isDirectory() && item.parentIsFileSystemRoot() &&
         (item.name() == "Network" || item.name() == "Volumes"))

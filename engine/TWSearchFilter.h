@@ -20,7 +20,12 @@ public:
     // True when the item is to be entered or recorded; `isDirectory` then says which (true:
     // enter as a folder). On false it holds whether the item is a folder.
     bool shouldProcessNode(const TWItemView& item, bool& isDirectory) const;
+    // Whether an item the filter refuses as unreadable would pass every other test: one the
+    // search leaves out only because it cannot read it.
+    bool passesAllButReadability(const TWItemView& item) const;
 
 private:
+    bool passesFromStep(const TWItemView& item, bool& isDirectory, bool checkReadability) const;
+
     const TWSearchSettings& settings_;
 };

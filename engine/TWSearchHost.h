@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TWSkippedItem.h"
 #include "engine/TWStatusText.h"
 
 #include <cstdint>
@@ -34,4 +35,7 @@ public:
         (void)bytesRead;
         (void)bytesToRead;
     }
+    // An item the running search left out because it could not be read or changed
+    // meanwhile (TWSkippedItem), as soon as the search knows; every one before searchDidEnd().
+    virtual void itemSkipped(const TWSkippedItem& item) { (void)item; }
 };

@@ -73,6 +73,13 @@ void TWSearchSettings::readParamDict(const TWSearchParams& params) {
         matchResourceFork = true;
     if (has(TWParamKey::kWholeFoldersMatch))
         matchWholeFolders = matchSizes = matchContents = true;
+    if (auto pictures = params.find(TWParamKey::kPicturesMatch); pictures != params.end()) {
+        matchPictures = true;
+        if (pictures->second.isText(TWParamKey::kStrict))
+            pictureSimilarity = TWPictureSimilarity::strict;
+        else if (pictures->second.isText(TWParamKey::kLoose))
+            pictureSimilarity = TWPictureSimilarity::loose;
+    }
 
     if (auto sizes = params.find(TWParamKey::kSizeFilter);
         sizes != params.end() && sizes->second.isList() && sizes->second.list().size() % 2 == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TWParamValue.h"
+#include "model/TWPictureFingerprint.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,10 @@ struct TWSearchSettings {
     // Whole folders of identical contents are reported as groups of their own (implies
     // contents).
     bool matchWholeFolders = false;
+    // Pictures that look alike (TWSimilarPictures): files that are no pictures are left out,
+    // and the groups are split by the fingerprints of the pictures, at this level.
+    bool matchPictures = false;
+    TWPictureSimilarity pictureSimilarity = TWPictureSimilarity::normal;
 
     std::vector<std::string> extensions;  // compared as stored, but for a leading dot
     std::vector<std::string> hfsTypes;    // each between single quotes
@@ -69,6 +74,11 @@ inline constexpr const char* kInvisiblesFilter = "TWInvisiblesFilter";
 inline constexpr const char* kSymLinkAliasFilter = "TWSymLinkAliasFilter";
 inline constexpr const char* kExamineResourceForks = "TWExamineResourceForks";
 inline constexpr const char* kWholeFoldersMatch = "TWWholeFoldersMatch";
+// Similar pictures; the value is the level: kStrict, kNormal (also any other text) or kLoose.
+inline constexpr const char* kPicturesMatch = "TWPicturesMatch";
+inline constexpr const char* kStrict = "TWStrict";
+inline constexpr const char* kNormal = "TWNormal";
+inline constexpr const char* kLoose = "TWLoose";
 inline constexpr const char* kNamesMatch = "TWNamesMatch";
 inline constexpr const char* kExact = "TWExact";
 inline constexpr const char* kSimilar = "TWSimilar";

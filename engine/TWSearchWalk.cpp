@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace {
 
 // How many files wait for their filing at most: enough for the memory to answer meanwhile.
@@ -85,6 +87,8 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
     if (!isDirectory) {
         if (seen && isCompanionOfItemBeside(path, name, *seen))
             return; // part of its file, not a file of its own
+        if (seen && ownFiles_.contains(seen->identity))
+            return;
         if (seen && !seenItems_.insert(seen->identity).second)
             return; // the same file given twice
         // The file's folder is a start folder of its own in the table, so that the file can
@@ -114,6 +118,12 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
     options.prefetchAttributes = true;
     if (incompleteFolder_)
         options.missedEntry = [this](std::uint32_t folder) { incompleteFolder_(folder); };
+    if (skippedItem_)
+        options.unreadableEntry = [this](std::uint32_t folder, std::string_view name, int error) {
+            // Not examined, so only its name tells whether invisibles would leave it out.
+            if (!(settings_.willIgnoreInvisibles && name.starts_with('.')))
+                noteSkipped(folder, name, error);
+        };
     walkFolder(path, root, options, [this](const TWWalkEntry& entry) { return visitEntry(entry); });
     fileWaiting();
 }
@@ -125,14 +135,23 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     if (!startFiles_.empty() && !entry.stat.isDirectory() &&
         startFiles_.contains(entry.stat.identity))
         return leftOut(folder); // visited as a start path of its own
+    if (!ownFiles_.empty() && ownFiles_.contains(entry.stat.identity))
+        return leftOut(folder);
     // An AppleDouble companion is its file's Finder information and resource fork: it is
     // read as part of that file, never recorded, keyed or shown as a file of its own.
     if (entry.stat.isRegularFile() && entry.folder.isCompanionOfListedEntry(entry.name))
         return TWWalkAction::skip;
     TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_, &attributeSupport_);
     bool isDirectory = false;
-    if (!filter_.shouldProcessNode(item, isDirectory))
+    if (!filter_.shouldProcessNode(item, isDirectory)) {
+        // Told only of what it would have taken: not of what a filter leaves out anyway.
+        if (skippedItem_ && !item.isReadable()) {
+            const int error = errno;
+            if (filter_.passesAllButReadability(item))
+                noteSkipped(folder, entry.name, error);
+        }
         return leftOut(folder);
+    }
     if (isDirectory) {
         if (!table_.canAddFolder())
             return leftOut(folder);
@@ -147,6 +166,25 @@ TWWalkAction TWSearchWalk::leftOut(TWFolderIndex folder) {
     if (incompleteFolder_)
         incompleteFolder_(folder);
     return TWWalkAction::skip;
+}
+
+void TWSearchWalk::noteSkipped(TWFolderIndex folder, std::string_view name, int error) {
+    if (!skippedItem_)
+        return;
+    TWSkippedItem item;
+    item.path = table_.folderPath(folder);
+    if (!name.empty()) {
+        if (item.path.back() != '/')
+            item.path += '/';
+        item.path += name;
+    }
+    if (error == 0)
+        item.reason = TWSkippedItem::Reason::changed;
+    else if (error == ENOENT)
+        item.reason = TWSkippedItem::Reason::removed; // examined, then gone before it was entered
+    else
+        item.error = error;
+    skippedItem_(std::move(item));
 }
 
 void TWSearchWalk::matchFSPath(const TWItemView& item, TWFolderIndex folder) {

@@ -3,6 +3,7 @@
 #include "engine/TWKeyMap.h"
 #include "engine/TWMatchKey.h"
 #include "engine/TWSearchFilter.h"
+#include "engine/TWSkippedItem.h"
 #include "model/TWFileSystemPath.h"
 #include "model/TWFileTable.h"
 #include "platform/TWDirectoryWalker.h"
@@ -42,6 +43,16 @@ public:
         incompleteFolder_ = std::move(incompleteFolder);
     }
 
+    // Told of each item below a start folder that is left out because it cannot be read or
+    // changed while the walk went on (TWSkippedItem).
+    using SkippedItem = std::function<void(TWSkippedItem)>;
+    void setSkippedItem(SkippedItem skippedItem) { skippedItem_ = std::move(skippedItem); }
+
+    // Files the search writes itself (its index): never recorded.
+    void setOwnFiles(const std::vector<TWFileIdentity>& files) {
+        ownFiles_ = std::unordered_set<TWFileIdentity>(files.begin(), files.end());
+    }
+
     // Called once with all start nodes before any is walked.
     void noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths);
     // Visits one start node: filter, then enter it or record it.
@@ -51,6 +62,7 @@ public:
 private:
     TWWalkAction visitEntry(const TWWalkEntry& entry);
     TWWalkAction leftOut(TWFolderIndex folder);
+    void noteSkipped(TWFolderIndex folder, std::string_view name, int error);
     // Keys the item, and records and files it when it has a key.
     void matchFSPath(const TWItemView& item, TWFolderIndex folder);
     // Files the recorded files whose filing waits, in the order they were recorded.
@@ -66,6 +78,7 @@ private:
     PartnerFound partnerFound_;
     std::function<void()> settle_; // handed to the periodic check: files what waits
     IncompleteFolder incompleteFolder_;
+    SkippedItem skippedItem_;
     std::string key_; // reused for every file: no allocation per file
     // Files recorded and keyed but not filed yet: they are filed a few at a time, in the order
     // they were met, each key's slot in the key map fetched while the next files are examined.
@@ -80,6 +93,7 @@ private:
     bool stopped_ = false;
     std::unordered_set<TWFileIdentity> seenItems_;
     std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
+    std::unordered_set<TWFileIdentity> ownFiles_;
     TWMountTable mounts_;
     TWUserAttributeSupport attributeSupport_;
     TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there

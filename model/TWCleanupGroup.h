@@ -49,6 +49,10 @@ struct TWCleanupGroup {
     // Trash only: the user chose to move every copy of this group (the results window asks
     // first), so there is nothing that stays to compare with.
     bool everyCopyConfirmed = false;
+    // A group of similar pictures: no copies, so never linked, and moved to the Trash only
+    // while a picture the user chose to keep stays (never every copy) and is still exactly the
+    // version the search saw; its bytes are not compared, they differ.
+    bool similarPictures = false;
 };
 
 // Why a member is not acted on. Front ends put these into words.
@@ -61,6 +65,7 @@ enum class TWCleanupSkip {
     notRegular,      // links act only on regular files
     keptIsReference, // hard links: the only copy that stays is in a reference folder
     noCopyStays,     // no copy outside every Trash would stay
+    notCopies,       // similar pictures: not copies, so never linked
     fileChanged,     // it is gone, or no longer the version the search saw
     folderChanged,   // its folder is gone, or no longer the folder the search saw
     keptChanged,     // no copy that stays is still the version the search saw

@@ -6,6 +6,8 @@
 #include "platform/TWRenameAccess.h"
 #include "platform/TWTrash.h"
 
+#include <algorithm>
+
 namespace {
 
 using Kind = TWCleanupOutcome::Kind;
@@ -76,10 +78,18 @@ std::uint64_t TWCleanupRun::bytesToCompare(const std::vector<TWCleanupGroup>& gr
 }
 
 void TWCleanupRun::run(TWCleanupGroup& group, const Report& report, const KeepGoing& keepGoing) {
+    similarPictures_ = group.similarPictures;
+    // Similar pictures are never every copy of their group to go.
+    const bool confirmed = group.everyCopyConfirmed;
+    if (similarPictures_)
+        group.everyCopyConfirmed = false;
     const TWCleanupPlan plan = planCleanup(group, action_, trash_);
+    group.everyCopyConfirmed = confirmed;
     std::vector<Skip> planned(group.acting.size(), Skip::none);
     for (const TWCleanupPlan::Skip& skip : plan.skipped)
         planned[skip.acting] = skip.why;
+    if (similarPictures_ && action_ != TWCleanupAction::trash)
+        std::fill(planned.begin(), planned.end(), Skip::notCopies);
 
     Kept kept{group, plan.staying, 0, nullptr, {}, {}, {}};
     bool keptReported = false;
@@ -128,7 +138,11 @@ TWCleanupOutcome TWCleanupRun::actOn(TWCleanupMember& member, Kept& kept,
         if (!kept.member)
             return skipped(member, Skip::keptChanged);
         TWItemComparison comparison = TWItemComparison::same;
-        if (action_ == TWCleanupAction::reflink) {
+        if (similarPictures_) {
+            // Their bytes differ: what stays must be only the picture the user chose, unchanged.
+            if (!isStillAt(kept.location(), *kept.member, kept.expected))
+                comparison = TWItemComparison::changed;
+        } else if (action_ == TWCleanupAction::reflink) {
             // The kernel compares the bytes itself, under its locks.
             if (!isStillAt(kept.location(), *kept.member, kept.expected))
                 comparison = TWItemComparison::changed;

@@ -37,7 +37,8 @@ struct TWCleanupOutcome {
 //    recorded), and a kept copy, held the same way, must still be the version expected and
 //    hold the same bytes now (compareItemsAsSeen; for reflink the kernel compares); the kept
 //    copy's expected version follows this run's own links to it, so a refused file does not
-//    make it look changed to the next;
+//    make it look changed to the next; in a group of similar pictures the kept picture must
+//    only be still the version the search saw, and links are refused;
 // 3. a dry run stops here, after asking whether the folder would let the item move
 //    (renameAccessError);
 // 4. the act, relative to the held folder: the Trash through moveToTrashAt, hard links through
@@ -82,4 +83,5 @@ private:
     Hooks hooks_;
     std::uint64_t bytesCompared_ = 0;
     bool cancelled_ = false;
+    bool similarPictures_ = false; // the group being run
 };

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2 added the pictures' fingerprints; a database of version 1 gains their column.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyMilliseconds = 5000;
 
 const char* const kSchema = R"SQL(
@@ -32,11 +33,50 @@ CREATE TABLE IF NOT EXISTS file(
     sha256 BLOB,
     edges BLOB,
     seen INTEGER NOT NULL,
+    picture BLOB,
     PRIMARY KEY(volume, inode)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS about(
     key TEXT PRIMARY KEY,
     value) WITHOUT ROWID;
 )SQL";
+
+// Every statement the cache runs. A database of our version whose tables do not take them
+// (a column missing, a key that is not unique) is damaged: each is prepared once on opening.
+const char* const kSelectFiles = "SELECT inode, size, modified_s, modified_ns, changed_s, "
+                                 "changed_ns, sha256, edges, seen, picture FROM file "
+                                 "WHERE volume = ?";
+const char* const kCountFiles = "SELECT count(*) FROM file WHERE volume = ?";
+const char* const kCountAllFiles = "SELECT count(*) FROM file";
+const char* const kInsertVolume = "INSERT INTO volume(name) VALUES(?) ON CONFLICT(name) DO NOTHING";
+const char* const kSelectVolume = "SELECT id FROM volume WHERE name = ?";
+const char* const kUpsertFile = R"SQL(
+INSERT INTO file(volume, inode, size, modified_s, modified_ns, changed_s, changed_ns, sha256,
+                 edges, seen, picture)
+VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+ON CONFLICT(volume, inode) DO UPDATE SET
+    sha256 = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                       (excluded.size, excluded.modified_s, excluded.modified_ns,
+                        excluded.changed_s, excluded.changed_ns)
+                  THEN coalesce(excluded.sha256, sha256) ELSE excluded.sha256 END,
+    edges = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                      (excluded.size, excluded.modified_s, excluded.modified_ns,
+                       excluded.changed_s, excluded.changed_ns)
+                 THEN coalesce(excluded.edges, edges) ELSE excluded.edges END,
+    picture = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
+                        (excluded.size, excluded.modified_s, excluded.modified_ns,
+                         excluded.changed_s, excluded.changed_ns)
+                   THEN coalesce(excluded.picture, picture) ELSE excluded.picture END,
+    size = excluded.size, modified_s = excluded.modified_s, modified_ns = excluded.modified_ns,
+    changed_s = excluded.changed_s, changed_ns = excluded.changed_ns, seen = excluded.seen
+)SQL";
+const char* const kMarkSeen = "UPDATE file SET seen = ? WHERE volume = ? AND inode = ? AND seen < ?";
+const char* const kSelectPruned = "SELECT value FROM about WHERE key = 'pruned'";
+const char* const kDeleteUnseen = "DELETE FROM file WHERE seen < ?";
+const char* const kNotePruned = "INSERT INTO about(key, value) VALUES('pruned', ?) "
+                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+const char* const kStatements[] = {kSelectFiles, kCountFiles, kCountAllFiles, kInsertVolume,
+                                   kSelectVolume, kUpsertFile, kMarkSeen, kSelectPruned,
+                                   kDeleteUnseen, kNotePruned};
 
 // A prepared statement, finalised when it goes.
 class Statement {
@@ -195,17 +235,47 @@ bool TWDigestCache::openDatabase() {
                 succeeded(result);
         }
     }
-    // A version below ours that is not 0 (a new database) is no database of ours; one above
-    // is a later Twinfind's, left alone.
+    // A negative version is no database of ours; one above ours is a later Twinfind's, left
+    // alone; 0 is a new database, and 1 one that gains the fingerprints' column.
     if (version && *version < 0)
         damaged_ = true;
-    if (!version || *version > kSchemaVersion || (*version != 0 && *version != kSchemaVersion) ||
+    if (!version || *version > kSchemaVersion || *version < 0 ||
         !run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") || !run(kSchema)) {
+        closeDatabase();
+        return false;
+    }
+    if (*version == 1 && !run("BEGIN IMMEDIATE; ALTER TABLE file ADD COLUMN picture BLOB; "
+                              "PRAGMA user_version=2; COMMIT;")) {
+        run("ROLLBACK");
         closeDatabase();
         return false;
     }
     if (*version == 0)
         run(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    // Tables of our version that do not take our statements were damaged, or made by
+    // something else: unusable for good unless set aside.
+    for (const char* sql : kStatements) {
+        Statement statement(db_, sql);
+        if (statement.prepared() == SQLITE_ERROR)
+            damaged_ = true;
+        if (!succeeded(statement.prepared())) {
+            closeDatabase();
+            return false;
+        }
+    }
+    // And no column more, which the statements would not fill.
+    Statement columns(db_, "SELECT (SELECT count(*) FROM pragma_table_info('file')) = 11 AND "
+                           "(SELECT count(*) FROM pragma_table_info('volume')) = 2 AND "
+                           "(SELECT count(*) FROM pragma_table_info('about')) = 2");
+    const int result = succeeded(columns.prepared()) ? columns.step() : SQLITE_ERROR;
+    if (result != SQLITE_ROW || columns.integer(0) != 1) {
+        if (result == SQLITE_ROW)
+            damaged_ = true;
+        else
+            succeeded(result);
+        closeDatabase();
+        return false;
+    }
     return true;
 }
 
@@ -244,14 +314,14 @@ void TWDigestCache::setAside() {
 
 std::optional<std::int64_t> TWDigestCache::volumeId(std::string_view volume, bool make) {
     if (make) {
-        Statement insert(db_, "INSERT OR IGNORE INTO volume(name) VALUES(?)");
+        Statement insert(db_, kInsertVolume);
         if (!succeeded(insert.prepared()))
             return std::nullopt;
         insert.bind(1, volume);
         if (!succeeded(insert.step()))
             return std::nullopt;
     }
-    Statement select(db_, "SELECT id FROM volume WHERE name = ?");
+    Statement select(db_, kSelectVolume);
     if (!succeeded(select.prepared()))
         return std::nullopt;
     select.bind(1, volume);
@@ -271,7 +341,7 @@ std::size_t TWDigestCache::fileCountOn(std::string_view volume) {
     const std::optional<std::int64_t> id = volumeId(volume, false);
     if (!id)
         return 0;
-    Statement count(db_, "SELECT count(*) FROM file WHERE volume = ?");
+    Statement count(db_, kCountFiles);
     if (!succeeded(count.prepared()))
         return 0;
     count.bind(1, *id);
@@ -289,8 +359,7 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
     const std::optional<std::int64_t> id = volumeId(volume, false);
     if (!id)
         return true;
-    Statement select(db_, "SELECT inode, size, modified_s, modified_ns, changed_s, changed_ns, "
-                          "sha256, edges, seen FROM file WHERE volume = ?");
+    Statement select(db_, kSelectFiles);
     if (!succeeded(select.prepared()))
         return false;
     select.bind(1, *id);
@@ -313,6 +382,9 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
             std::memcpy(&file.edges->low, edges + 8, 8);
         }
         file.seen = select.integer(8);
+        file.picture.reset();
+        if (const std::uint8_t* picture = select.blob(9, TWPictureFingerprint::kStoredBytes))
+            file.picture = TWPictureFingerprint::fromStored({picture, TWPictureFingerprint::kStoredBytes});
         visit(file);
     }
     return succeeded(result);
@@ -328,22 +400,7 @@ void TWDigestCache::store(std::string_view volume, std::span<const TWCachedFile>
     bool ok = false;
     {
         const std::optional<std::int64_t> id = volumeId(volume, true);
-        Statement upsert(db_, R"SQL(
-INSERT INTO file(volume, inode, size, modified_s, modified_ns, changed_s, changed_ns, sha256,
-                 edges, seen)
-VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
-ON CONFLICT(volume, inode) DO UPDATE SET
-    sha256 = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
-                       (excluded.size, excluded.modified_s, excluded.modified_ns,
-                        excluded.changed_s, excluded.changed_ns)
-                  THEN coalesce(excluded.sha256, sha256) ELSE excluded.sha256 END,
-    edges = CASE WHEN (size, modified_s, modified_ns, changed_s, changed_ns) =
-                      (excluded.size, excluded.modified_s, excluded.modified_ns,
-                       excluded.changed_s, excluded.changed_ns)
-                 THEN coalesce(excluded.edges, edges) ELSE excluded.edges END,
-    size = excluded.size, modified_s = excluded.modified_s, modified_ns = excluded.modified_ns,
-    changed_s = excluded.changed_s, changed_ns = excluded.changed_ns, seen = excluded.seen
-)SQL");
+        Statement upsert(db_, kUpsertFile);
         ok = id && succeeded(upsert.prepared());
         for (std::size_t k = 0; ok && k < files.size(); ++k) {
             const TWCachedFile& file = files[k];
@@ -365,6 +422,12 @@ ON CONFLICT(volume, inode) DO UPDATE SET
                 upsert.bindNull(9);
             }
             upsert.bind(10, file.seen);
+            if (file.picture) {
+                const auto bytes = file.picture->stored();
+                upsert.bindBlob(11, bytes.data(), bytes.size());
+            } else {
+                upsert.bindNull(11);
+            }
             ok = succeeded(upsert.step());
             upsert.reset();
         }
@@ -383,7 +446,7 @@ void TWDigestCache::markSeen(std::string_view volume, std::span<const std::uint6
     bool ok = false;
     {
         const std::optional<std::int64_t> id = volumeId(volume, false);
-        Statement update(db_, "UPDATE file SET seen = ? WHERE volume = ? AND inode = ? AND seen < ?");
+        Statement update(db_, kMarkSeen);
         ok = id && succeeded(update.prepared());
         for (std::size_t k = 0; ok && k < inodes.size(); ++k) {
             update.bind(1, day);
@@ -406,14 +469,14 @@ void TWDigestCache::prune(std::int64_t today, std::int64_t days) {
         return;
     bool ok = false;
     {
-        Statement last(db_, "SELECT value FROM about WHERE key = 'pruned'");
+        Statement last(db_, kSelectPruned);
         ok = succeeded(last.prepared());
         const int result = ok ? last.step() : SQLITE_ERROR;
         ok = ok && succeeded(result);
         const bool done = result == SQLITE_ROW && last.integer(0) == today;
         if (ok && !done) {
-            Statement remove(db_, "DELETE FROM file WHERE seen < ?");
-            Statement note(db_, "INSERT OR REPLACE INTO about(key, value) VALUES('pruned', ?)");
+            Statement remove(db_, kDeleteUnseen);
+            Statement note(db_, kNotePruned);
             ok = succeeded(remove.prepared()) && succeeded(note.prepared());
             if (ok) {
                 remove.bind(1, today - days);
@@ -441,7 +504,7 @@ std::uint64_t TWDigestCache::fileCount() {
     if (!db_)
         return 0;
     TWDigestCacheDamageCheck check{*this, damaged_, &TWDigestCache::setAside};
-    Statement count(db_, "SELECT count(*) FROM file");
+    Statement count(db_, kCountAllFiles);
     if (!succeeded(count.prepared()) || !succeeded(count.step()))
         return 0;
     return static_cast<std::uint64_t>(count.integer(0));

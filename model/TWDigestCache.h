@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TWContentsDigest.h"
+#include "model/TWPictureFingerprint.h"
 #include "platform/TWStatSnapshot.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct TWCachedFile {
     // XXH3-128 of the first and the last 4 KiB of a file larger than that: it only ever tells
     // files apart.
     std::optional<TWFastDigest> edges;
+    // A picture's fingerprint, or the mark that it could not be decoded; one of another
+    // version of the fingerprint is not read back.
+    std::optional<TWPictureFingerprint> picture;
     std::int64_t seen = 0; // the day (since 1970-01-01, UTC) a search last asked for it
 
     bool isVersion(std::uint64_t size, const TWTimestamp& modified, const TWTimestamp& changed) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TWFileSystemPath.h"
+#include "model/TWPictureFacts.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,8 +48,18 @@ public:
     // Orders the members largest first; members of equal size keep their order of addition.
     void doCleanup();
 
+    // A group of similar pictures knows, of each member, its size as shown and how alike it
+    // is to the first member (one entry a member, in member order); other groups know none.
+    void setPictureFacts(std::vector<TWPictureFacts> facts) { pictureFacts_ = std::move(facts); }
+    bool isPictureGroup() const { return !pictureFacts_.empty(); }
+    // Nothing for a group of other duplicates, or an index not below count().
+    const TWPictureFacts* pictureFactsAt(std::uint32_t index) const {
+        return index < pictureFacts_.size() ? &pictureFacts_[index] : nullptr;
+    }
+
 private:
     std::vector<TWFileSystemPathRef> fsNodes_;
+    std::vector<TWPictureFacts> pictureFacts_;
     std::uint64_t size_ = 0;
 };
 

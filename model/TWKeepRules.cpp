@@ -18,6 +18,7 @@ constexpr RuleName kRuleNames[] = {
     {"shortest-path", TWKeepRule::Kind::shortestPath},
     {"longest-path", TWKeepRule::Kind::longestPath},
     {"first-start", TWKeepRule::Kind::firstStart},
+    {"most-pixels", TWKeepRule::Kind::mostPixels},
 };
 constexpr std::string_view kPathPrefix = "path=";
 
@@ -43,6 +44,7 @@ struct Candidate {
     std::string path;
     std::optional<TWTimestamp> modified;
     std::uint64_t size = 0;
+    std::uint64_t pixels = 0; // 0 when the group is no group of pictures
     int startRank = INT_MAX;
     bool reference = false;
     bool mayKeep = true;
@@ -70,6 +72,8 @@ int compareBy(const TWKeepRule& rule, const Candidate& a, const Candidate& b) {
         return order(b.path.size(), a.path.size());
     case TWKeepRule::Kind::firstStart:
         return order(a.startRank, b.startRank);
+    case TWKeepRule::Kind::mostPixels:
+        return order(b.pixels, a.pixels);
     case TWKeepRule::Kind::pathMatches: {
         const bool aMatches = ::fnmatch(rule.pattern.c_str(), a.path.c_str(), 0) == 0;
         const bool bMatches = ::fnmatch(rule.pattern.c_str(), b.path.c_str(), 0) == 0;
@@ -161,7 +165,7 @@ TWKeepRulesParsing TWKeepRules::parse(std::string_view text) {
         if (!known)
             return {std::nullopt, "unknown keep rule '" + entry +
                                       "' (newest, oldest, largest, smallest, shortest-path, "
-                                      "longest-path, first-start or path=GLOB)"};
+                                      "longest-path, first-start, most-pixels or path=GLOB)"};
     }
     return {TWKeepRules(std::move(rules)), {}};
 }
@@ -193,9 +197,12 @@ TWKeepChoice TWKeepRules::choose(const TWDuplicateGroup& group, const TWFolderLi
                                  const std::function<bool(const TWFileSystemPath&)>& mayKeep) const {
     std::vector<Candidate> candidates;
     candidates.reserve(group.fsNodes().size());
-    for (const TWFileSystemPathRef& node : group.fsNodes()) {
+    for (std::uint32_t index = 0; index < group.count(); ++index) {
+        const TWFileSystemPathRef& node = group.fsNodes()[index];
         Candidate candidate;
         candidate.node = node.get();
+        if (const TWPictureFacts* facts = group.pictureFactsAt(index))
+            candidate.pixels = facts->pixels();
         candidate.path = node->absolutePath();
         if (auto seen = node->seenStat())
             candidate.modified = seen->modified;

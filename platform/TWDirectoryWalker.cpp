@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,8 @@ bool reopenFromChild(std::vector<Frame>& frames, std::size_t index, int childFd,
     frame.next = frame.listing->size();
     if (options.missedEntry)
         options.missedEntry(frame.listing->tag());
+    if (options.unreadableEntry)
+        options.unreadableEntry(frame.listing->tag(), {}, 0);
     return false;
 }
 
@@ -82,6 +85,10 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
     auto missed = [&options](std::uint32_t tag) {
         if (options.missedEntry)
             options.missedEntry(tag);
+    };
+    auto unreadable = [&options](std::uint32_t folderTag, std::string_view name, int error) {
+        if (options.unreadableEntry)
+            options.unreadableEntry(folderTag, name, error);
     };
     auto rootStat = TWStatSnapshot::ofDescriptor(folderFd);
     if (!rootStat ||
@@ -140,7 +147,13 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
         auto stat = frame.prefetch ? frame.prefetch->statAt(index, folder.fd())
                                    : TWStatSnapshot::of(folder.locationOf(index));
         if (!stat) {
+            // Why, asked again here: the second thread's errno is its own.
+            int error = errno;
+            if (frame.prefetch)
+                error = TWStatSnapshot::of(folder.locationOf(index)) ? 0 : errno;
             missed(folder.tag());
+            if (error != ENOENT)
+                unreadable(folder.tag(), name, error);
             continue; // gone since the listing, or not examinable: nothing to visit
         }
         if (options.seenItems && isRememberedByIdentity(*stat) &&
@@ -163,12 +176,15 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
 
         TWFileDescriptor childFd(openFolderAt(folder.fd(), name.data()));
         if (!childFd) {
+            const int error = errno;
             missed(childTag);
+            unreadable(folder.tag(), name, error == ENOTDIR || error == ELOOP ? 0 : error);
             continue;
         }
         auto childStat = TWStatSnapshot::ofDescriptor(childFd.get());
         if (!childStat || childStat->identity != stat->identity) {
             missed(childTag);
+            unreadable(folder.tag(), name, 0);
             continue; // replaced since it was examined
         }
         if (options.seenItems && !options.seenItems->insert(stat->identity).second) {
@@ -182,7 +198,9 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
         }
         auto listing = TWFolderListing::read(childFd.get(), childTag, options.readHiddenLists);
         if (!listing) {
+            const int error = errno;
             missed(childTag);
+            unreadable(folder.tag(), name, error);
             continue;
         }
 

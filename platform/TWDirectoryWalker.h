@@ -44,6 +44,12 @@ struct TWWalkOptions {
     // an entry that could not be examined or had been met before, a folder whose visit said
     // enter and that could not be entered or listed, a folder abandoned on the way back up.
     std::function<void(std::uint32_t tag)> missedEntry;
+    // Told of each entry left out because it could not be examined, entered or listed, or was
+    // replaced since it was examined: the tag of the folder that holds it, its name, and the
+    // errno (0 for a replaced entry); with an empty name, of a folder abandoned on the way
+    // back up because it moved. Not told of entries gone before they were examined, met
+    // before, or on pseudo file systems, nor of the start folder itself.
+    std::function<void(std::uint32_t folderTag, std::string_view name, int error)> unreadableEntry;
 };
 
 // Walks the tree below a folder depth first, pre-order, entries in listing order, without a

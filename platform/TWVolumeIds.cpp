@@ -34,6 +34,24 @@ std::string subvolumeOf(const TWMountTable::Entry& entry) {
     return {};
 }
 
+// FAT file systems give their inodes numbers anew each time they are read in, and keep no
+// change time that another system writing to them would move; of a file system in user space
+// nothing is known.
+bool hasLastingInodesAndChangeTimes(const std::string& type) {
+    static constexpr std::string_view kWithout[] = {"vfat", "msdos", "fat", "exfat", "umsdos",
+                                                    "fuseblk", "fuse"};
+    return std::find(std::begin(kWithout), std::end(kWithout), type) == std::end(kWithout) &&
+           !type.starts_with("fuse.");
+}
+
+// The device number the files of a mount carry: a btrfs subvolume's differ from the table's.
+std::uint64_t deviceOfFiles(const TWMountTable::Entry& entry) {
+    struct stat info {};
+    if (entry.type == "btrfs" && ::stat(entry.mountPoint.c_str(), &info) == 0)
+        return static_cast<std::uint64_t>(info.st_dev);
+    return entry.device;
+}
+
 } // namespace
 
 TWVolumeIds::TWVolumeIds() : mounts_(TWMountTable::read()) {}
@@ -69,12 +87,29 @@ std::optional<std::string> TWVolumeIds::idOf(std::uint64_t device) {
             }
         }
     }
+    if (id && isShared(*id, device))
+        id.reset();
     known_.emplace(device, id);
     return id;
 }
 
+bool TWVolumeIds::isShared(const std::string& id, std::uint64_t device) {
+    if (!mountedNames_) {
+        mountedNames_.emplace();
+        for (const TWMountTable::Entry& entry : mounts_.entries()) {
+            const std::uint64_t files = deviceOfFiles(entry);
+            if (auto name = idOfEntry(entry, files))
+                mountedNames_->emplace(std::move(*name), files);
+        }
+    }
+    const auto [first, last] = mountedNames_->equal_range(id);
+    return std::any_of(first, last, [device](const auto& named) { return named.second != device; });
+}
+
 std::optional<std::string> TWVolumeIds::idOfEntry(const TWMountTable::Entry& entry,
                                                   std::uint64_t device) {
+    if (!hasLastingInodesAndChangeTimes(entry.type))
+        return std::nullopt;
     std::optional<std::string> uuid;
     const std::string& source = entry.source;
     if (source.starts_with(kUuidPrefix) && source.size() > kUuidPrefix.size()) {

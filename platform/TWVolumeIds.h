@@ -25,6 +25,13 @@
 // a file system of its own here ("UUID:N" for one mounted with "subvolid=N"; btrfs folds the
 // subvolume into its statfs id): inode numbers repeat from one subvolume to the next.
 //
+// A name stands for one file system only while no other mounted file system has it: clones
+// and LVM snapshots keep their UUID, and files of two such are told apart by the device number
+// alone. When two mounted file systems (two device numbers) would get one name, neither has
+// a name. Nor do FAT file systems (vfat, msdos, exfat) and file systems in user space (fuse,
+// fuseblk): the first number their inodes anew at every mount, and keep no change time of
+// their own that another system writing to them would move; of the second nothing is known.
+//
 // Not thread-safe: answers are worked out when first asked for and kept.
 class TWVolumeIds {
 public:
@@ -49,10 +56,15 @@ public:
 
 private:
     std::optional<std::string> idOfEntry(const TWMountTable::Entry& entry, std::uint64_t device);
+    // Whether some other mounted file system than the one of `device` gets the name `id`.
+    bool isShared(const std::string& id, std::uint64_t device);
     const ByUuidList& byUuid();
 
     TWMountTable mounts_;
     std::optional<ByUuidList> byUuid_;
     bool askStatfs_ = true;
     std::unordered_map<std::uint64_t, std::optional<std::string>> known_;
+    // Every mounted file system's name and the device numbers of its mounts, made when first
+    // needed.
+    std::optional<std::unordered_multimap<std::string, std::uint64_t>> mountedNames_;
 };

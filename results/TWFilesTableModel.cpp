@@ -46,6 +46,8 @@ const std::vector<std::string>& TWFilesTableModel::allTableColumnIdentifiers() {
         "fileHFSCreatorCode",
         "fileHFSTypeCode",
         "parentPath",
+        "dimensions",
+        "similarity",
     };
     return identifiers;
 }
@@ -196,6 +198,31 @@ QVariant TWFilesTableModel::decoration(int row, TWFileSystemPath& node) const {
     return kinds_.iconForMimeType(shown.mimeTypeName);
 }
 
+const TWPictureFacts* TWFilesTableModel::pictureFactsAt(int row) const {
+    auto position = groups_.positionOfFlatIndex(row);
+    if (!position)
+        return nullptr;
+    const TWDuplicateGroup* group = groups_.groupAtIndex(position->groupIndex);
+    return group ? group->pictureFactsAt(position->memberIndex) : nullptr;
+}
+
+QString TWFilesTableModel::pictureText(int row, int column) const {
+    const TWPictureFacts* facts = pictureFactsAt(row);
+    if (!facts)
+        return QString();
+    if (column == dimensionsColumn)
+        return tr("%1 × %2").arg(facts->width).arg(facts->height);
+    // A member that holds the same bytes as the first picture is no similar picture but a copy.
+    auto position = groups_.positionOfFlatIndex(row);
+    const TWDuplicateGroup* group = groups_.groupAtIndex(position->groupIndex);
+    const TWPictureFacts* first = group->pictureFactsAt(0);
+    if (position->memberIndex > 0 && facts->identicalSet != 0 && first && first->identicalSet == facts->identicalSet)
+        return tr("identical");
+    if (position->memberIndex == 0)
+        return tr("first");
+    return tr("%1 %").arg(facts->similarity);
+}
+
 void TWFilesTableModel::thumbnailReady(const QByteArray& rawPath) {
     auto found = waitingRows_.find(rawPath);
     if (found == waitingRows_.end())
@@ -215,6 +242,19 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     if (!node)
         return QVariant();
     int column = index.column();
+    if (column == dimensionsColumn || column == similarityColumn) {
+        if (role == Qt::DisplayRole)
+            return pictureText(index.row(), column);
+        if (role == UnderlyingDataRole) {
+            const TWPictureFacts* facts = pictureFactsAt(index.row());
+            if (!facts)
+                return QVariant();
+            return column == dimensionsColumn ? QVariant::fromValue<qulonglong>(facts->pixels())
+                                              : QVariant(static_cast<int>(facts->similarity));
+        }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
     switch (role) {
     case Qt::DisplayRole:
         return rowFor(*node).texts[static_cast<std::size_t>(column)];
@@ -308,6 +348,10 @@ QVariant TWFilesTableModel::headerData(int section, Qt::Orientation orientation,
         return tr("Type");
     case parentPathColumn:
         return tr("Path");
+    case dimensionsColumn:
+        return tr("Dimensions");
+    case similarityColumn:
+        return tr("Similarity");
     default:
         return QVariant();
     }

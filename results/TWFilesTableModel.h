@@ -20,7 +20,8 @@ class TWTrash;
 // column carries the file's icon, or at icon sizes from 32 up an image file's thumbnail once
 // the loader has it; a file gone from the disk is drawn red in every column, one in the Trash
 // gray; a file in a reference folder in italics, with a lock in the Folder column
-// (TWReferenceMark). Dates show in the locale's short date and time. The folder and path
+// (TWReferenceMark). In a group of similar pictures, the Dimensions and Similarity columns show
+// what the group knows of each (TWPictureFacts); elsewhere they are empty. Dates show in the locale's short date and time. The folder and path
 // columns' tool tips give the whole folder path, the name's the whole path.
 //
 // What a row shows is read from the file system the first time the row is asked for and
@@ -42,6 +43,8 @@ public:
         fileHFSCreatorCodeColumn,
         fileHFSTypeCodeColumn,
         parentPathColumn,
+        dimensionsColumn, // pictures: width x height as shown
+        similarityColumn, // pictures: how alike to the group's first picture
         columnCount_
     };
     // Raw values behind the texts (a date as QDateTime, a size as qulonglong).
@@ -108,6 +111,8 @@ private:
     Row readRow(TWFileSystemPath& node) const;
     const Row& rowFor(TWFileSystemPath& node) const;
     QVariant decoration(int row, TWFileSystemPath& node) const;
+    const TWPictureFacts* pictureFactsAt(int row) const;
+    QString pictureText(int row, int column) const;
     void thumbnailReady(const QByteArray& rawPath);
 
     TWGroupOfGroups& groups_;

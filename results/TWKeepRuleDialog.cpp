@@ -15,7 +15,7 @@ constexpr int kKindRole = Qt::UserRole + 1;
 constexpr TWKeepRule::Kind kAllKinds[] = {
     TWKeepRule::Kind::firstStart,   TWKeepRule::Kind::shortestPath, TWKeepRule::Kind::newest,
     TWKeepRule::Kind::oldest,       TWKeepRule::Kind::largest,      TWKeepRule::Kind::smallest,
-    TWKeepRule::Kind::longestPath,  TWKeepRule::Kind::pathMatches,
+    TWKeepRule::Kind::longestPath,  TWKeepRule::Kind::mostPixels,   TWKeepRule::Kind::pathMatches,
 };
 
 TWKeepRule::Kind kindOf(const QListWidgetItem* item) {
@@ -33,6 +33,7 @@ QString TWKeepRuleDialog::labelFor(TWKeepRule::Kind kind) {
     case TWKeepRule::Kind::shortestPath: return tr("Shortest path");
     case TWKeepRule::Kind::longestPath: return tr("Longest path");
     case TWKeepRule::Kind::firstStart: return tr("In the first folder searched");
+    case TWKeepRule::Kind::mostPixels: return tr("Most pixels (of similar pictures)");
     case TWKeepRule::Kind::pathMatches: return tr("Path matches the pattern below");
     }
     return {};

@@ -11,6 +11,7 @@
 #include "results/TWImageTextDelegate.h"
 #include "results/TWKeepRuleDialog.h"
 #include "results/TWPathViewModel.h"
+#include "results/TWPictureComparePane.h"
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
@@ -32,14 +33,18 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 
 #include <cstring>
@@ -144,6 +149,13 @@ QString TWResultsWindowController::startPathProblemsText() const {
     return ui_->startPathProblemsBar->isHidden() ? QString()
                                                   : ui_->startPathProblemsLabel->text();
 }
+QString TWResultsWindowController::skippedItemsText() const {
+    return skippedItems_ == 0 ? QString() : ui_->skippedItemsLabel->text();
+}
+QStringList TWResultsWindowController::skippedItemsList() const {
+    const QString list = ui_->skippedItemsList->toPlainText();
+    return list.isEmpty() ? QStringList() : list.split(QLatin1Char('\n'));
+}
 
 // ---- Set-up ----
 
@@ -156,6 +168,7 @@ void TWResultsWindowController::windowDidLoad() {
     connect(ui_->startStopButton, &QToolButton::clicked, this,
             &TWResultsWindowController::startStopButtonAction);
     showStartPathProblems();
+    setUpSkippedItemsBar();
 
     // Groups table.
     groupsModel_ = new TWGroupsTableModel(this);
@@ -227,6 +240,13 @@ void TWResultsWindowController::windowDidLoad() {
     path->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setPathViewToShowMessage(QString());
 
+    // The compare pane, below the tables, while two pictures are selected.
+    comparePane_ = new TWPictureComparePane(this);
+    ui_->tablesSplitter->addWidget(comparePane_);
+    comparePane_->hide();
+    connect(comparePane_, &TWPictureComparePane::stepRequested, this,
+            &TWResultsWindowController::stepComparedPicture);
+
     // Menus.
     for (QMenu* menu : {ui_->menuFile, ui_->menuEdit, ui_->menuView})
         connect(menu, &QMenu::aboutToShow, this, &TWResultsWindowController::validateMenuItems);
@@ -295,7 +315,8 @@ void TWResultsWindowController::windowDidLoad() {
 void TWResultsWindowController::grabTableColumns() {
     static const int kHiddenAtFirst[] = {
         TWFilesTableModel::createdColumn, TWFilesTableModel::pathExtensionColumn,
-        TWFilesTableModel::fileHFSCreatorCodeColumn, TWFilesTableModel::fileHFSTypeCodeColumn};
+        TWFilesTableModel::fileHFSCreatorCodeColumn, TWFilesTableModel::fileHFSTypeCodeColumn,
+        TWFilesTableModel::dimensionsColumn, TWFilesTableModel::similarityColumn};
     static const std::pair<int, int> kFirstWidths[] = {
         {TWFilesTableModel::displayNameColumn, 240},
         {TWFilesTableModel::modifiedColumn, 130},
@@ -305,12 +326,23 @@ void TWResultsWindowController::grabTableColumns() {
         {TWFilesTableModel::parentPathComponentColumn, 110},
         {TWFilesTableModel::pathExtensionColumn, 80},
         {TWFilesTableModel::fileHFSCreatorCodeColumn, 80},
-        {TWFilesTableModel::fileHFSTypeCodeColumn, 80}};
+        {TWFilesTableModel::fileHFSTypeCodeColumn, 80},
+        {TWFilesTableModel::dimensionsColumn, 110},
+        {TWFilesTableModel::similarityColumn, 90}};
     QHeaderView* header = ui_->filesTable->horizontalHeader();
     for (auto [column, width] : kFirstWidths)
         header->resizeSection(column, width);
     for (int column : kHiddenAtFirst)
         header->hideSection(column);
+    // Similar pictures are told apart by their look, their size in pixels and how alike they
+    // are: thumbnails, and the two columns, right after the name.
+    if (isPictureSearch()) {
+        iconSize_ = kLargestIconSize;
+        for (int column : {TWFilesTableModel::similarityColumn, TWFilesTableModel::dimensionsColumn}) {
+            header->moveSection(header->visualIndex(column), 1);
+            header->showSection(column);
+        }
+    }
     // A date with its time, as long as the user's locale writes one.
     QString longDate = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
                                           QLocale::ShortFormat);
@@ -348,6 +380,55 @@ void TWResultsWindowController::showStartPathProblems() {
             &QWidget::hide, Qt::UniqueConnection);
 }
 
+void TWResultsWindowController::setUpSkippedItemsBar() {
+    ui_->skippedItemsBar->hide();
+    ui_->skippedItemsList->hide();
+    int edge = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    ui_->skippedItemsIcon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(edge, edge));
+    ui_->skippedItemsListButton->setText(tr("Show List"));
+    connect(ui_->skippedItemsListButton, &QToolButton::toggled, this, [this](bool shown) {
+        ui_->skippedItemsList->setVisible(shown);
+        ui_->skippedItemsListButton->setText(shown ? tr("Hide List") : tr("Show List"));
+    });
+    ui_->skippedItemsCloseButton->setIcon(QIcon::fromTheme(
+        QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
+    ui_->skippedItemsCloseButton->setToolTip(tr("Hide"));
+    connect(ui_->skippedItemsCloseButton, &QToolButton::clicked, ui_->skippedItemsBar,
+            &QWidget::hide);
+}
+
+void TWResultsWindowController::itemSkipped(const TWSkippedItem& item) {
+    QString reason;
+    switch (item.reason) {
+    case TWSkippedItem::Reason::unreadable:
+        reason = QString::fromLocal8Bit(std::strerror(item.error));
+        break;
+    case TWSkippedItem::Reason::changed:
+        reason = tr("it changed during the search");
+        break;
+    case TWSkippedItem::Reason::removed:
+        reason = tr("it was removed during the search");
+        break;
+    case TWSkippedItem::Reason::unreadableInside:
+        reason = tr("something inside it could not be read");
+        break;
+    case TWSkippedItem::Reason::unreadableFork:
+        reason = tr("its resource fork could not be read");
+        break;
+    case TWSkippedItem::Reason::undecodable:
+        reason = item.detail.empty()
+                     ? tr("it cannot be decoded as a picture")
+                     : tr("it cannot be decoded as a picture (%1)").arg(QString::fromStdString(item.detail));
+        break;
+    }
+    ++skippedItems_;
+    ui_->skippedItemsList->appendPlainText(tr("%1: %2").arg(display(item.path), reason));
+    ui_->skippedItemsLabel->setText(tr("%n item(s) could not be read.", nullptr, skippedItems_));
+    if (skippedItems_ == 1)
+        ui_->skippedItemsBar->show();
+}
+
 void TWResultsWindowController::showDigestCacheProblem() {
     const std::shared_ptr<TWDigestCache> cache =
         controller_ ? controller_->digestCache() : std::shared_ptr<TWDigestCache>();
@@ -382,7 +463,8 @@ QList<QAction*> TWResultsWindowController::menuItems() const {
 QList<QAction*> TWResultsWindowController::columnItems() const {
     return {ui_->actionViewModified,    ui_->actionViewCreated,  ui_->actionViewSize,
             ui_->actionViewKind,        ui_->actionViewFolder,   ui_->actionViewExtension,
-            ui_->actionViewCreatorCode, ui_->actionViewTypeCode, ui_->actionViewPath};
+            ui_->actionViewCreatorCode, ui_->actionViewTypeCode, ui_->actionViewPath,
+            ui_->actionViewDimensions,  ui_->actionViewSimilarity};
 }
 
 // ---- The search ----
@@ -423,6 +505,9 @@ void TWResultsWindowController::searchDidStart() {
     // The groups of an earlier run go while the new one runs, and their files with them.
     keptFiles_.clear();
     unsavedChoices_ = false;
+    skippedItems_ = 0;
+    ui_->skippedItemsList->clear();
+    ui_->skippedItemsBar->hide();
     groupsModel_->setGroups({});
     filesModel_->beginRefill();
     selectedGroups_.removeAll();
@@ -530,8 +615,70 @@ void TWResultsWindowController::groupsSelectionDidChange() {
     updateSelectionStatus();
 }
 
+bool TWResultsWindowController::isPictureSearch() const {
+    return controller_ && controller_->searchParams().contains(TWParamKey::kPicturesMatch);
+}
+
+std::optional<std::pair<int, int>> TWResultsWindowController::comparedRows() const {
+    if (!isPictureSearch() || filesSelection_->selectedRowCount() != 2)
+        return std::nullopt;
+    const std::vector<int> rows = filesSelection_->selectedRowList();
+    return std::make_pair(rows[0], rows[1]);
+}
+
+void TWResultsWindowController::updateComparePane() {
+    const auto rows = comparedRows();
+    TWFileSystemPath* left = rows ? filesModel_->nodeAtRow(rows->first) : nullptr;
+    TWFileSystemPath* right = rows ? filesModel_->nodeAtRow(rows->second) : nullptr;
+    if (!left || !right) {
+        comparePane_->hide();
+        comparePane_->clearPictures();
+        return;
+    }
+    auto factsOf = [this](int row) -> const TWPictureFacts* {
+        auto position = selectedGroups_.positionOfFlatIndex(row);
+        const TWDuplicateGroup* group = position ? selectedGroups_.groupAtIndex(position->groupIndex) : nullptr;
+        return group ? group->pictureFactsAt(position->memberIndex) : nullptr;
+    };
+    if (comparePane_->isHidden()) {
+        comparePane_->show();
+        // Half the height for the pictures, the rest for the tables.
+        QList<int> sizes = ui_->tablesSplitter->sizes();
+        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+        if (sizes.size() == 3 && total > 0)
+            ui_->tablesSplitter->setSizes({total / 4, total / 4, total / 2});
+    }
+    comparePane_->showPictures(*left, factsOf(rows->first), *right, factsOf(rows->second));
+}
+
+void TWResultsWindowController::stepComparedPicture(int step) {
+    const auto rows = comparedRows();
+    if (!rows)
+        return;
+    // The right-hand picture moves to the next member of its group (round, passing over the
+    // left-hand one); the left-hand one stays.
+    auto position = selectedGroups_.positionOfFlatIndex(rows->second);
+    if (!position)
+        return;
+    const int first = selectedGroups_.firstFlatIndexOfGroup(position->groupIndex);
+    const auto count = static_cast<int>(selectedGroups_.groupAtIndex(position->groupIndex)->count());
+    int next = rows->second;
+    for (int tries = 0; tries < count; ++tries) {
+        next = first + ((next - first + step) % count + count) % count;
+        if (next != rows->first)
+            break;
+    }
+    if (next == rows->second || next == rows->first)
+        return;
+    std::vector<int> selected = {rows->first, next};
+    std::sort(selected.begin(), selected.end());
+    filesSelection_->setSelectedRows(selected);
+    ui_->filesTable->scrollTo(filesModel_->index(next, 0));
+}
+
 void TWResultsWindowController::filesSelectionDidChange() {
     updateSelectionStatus();
+    updateComparePane();
     int count = commands_->selectedRowCount(2);
     if (count == 0) {
         setPathViewToShowMessage(QString());
@@ -867,6 +1014,58 @@ void TWResultsWindowController::moveFilesToTrash() {
         emit trashCommandFinished();
         return;
     }
+    confirmSimilarPictures(std::move(plan));
+}
+
+void TWResultsWindowController::confirmSimilarPictures(TWFileCommands::TrashPlan plan) {
+    // Similar pictures are no copies: what stays is what the user left unselected, and it
+    // must be there; the question says what goes and what stays.
+    int pictureGroups = 0;
+    int picturesToGo = 0;
+    QString keptName;
+    std::unordered_set<const TWFileSystemPath*> going;
+    for (const TWFileSystemPathRef& node : plan.nodes)
+        going.insert(node.get());
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        const TWDuplicateGroup& group = *plan.groups[g];
+        if (!group.isPictureGroup())
+            continue;
+        if (g < plan.losesEveryCopy.size() && plan.losesEveryCopy[g]) {
+            showAlert(tr("The selection holds every picture of a group of similar pictures. "
+                         "They are similar, not identical: leave the picture to keep unselected."),
+                      QStringLiteral("keepPictureAlert"));
+            emit trashCommandFinished();
+            return;
+        }
+        ++pictureGroups;
+        bool named = false;
+        for (const TWFileSystemPathRef& node : group.fsNodes()) {
+            if (going.contains(node.get()))
+                ++picturesToGo;
+            else if (!named && keptName.isEmpty() && !node->hasMovedToTrash())
+                keptName = QString::fromStdString(node->displayName()), named = true;
+        }
+    }
+    if (pictureGroups == 0) {
+        confirmEveryCopy(std::move(plan));
+        return;
+    }
+    const QString text =
+        pictureGroups == 1
+            ? tr("Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, "
+                 "which is kept.",
+                 nullptr, picturesToGo)
+                  .arg(keptName)
+            : tr("Move %n picture(s) of %1 groups of similar pictures to the Trash? They are "
+                 "similar, not identical, to the pictures kept, such as “%2”.",
+                 nullptr, picturesToGo)
+                  .arg(pictureGroups)
+                  .arg(keptName);
+    askToMoveToTrash(text, QStringLiteral("similarPicturesQuestion"),
+                     [this, plan] { confirmEveryCopy(plan); });
+}
+
+void TWResultsWindowController::confirmEveryCopy(TWFileCommands::TrashPlan plan) {
     const int count = static_cast<int>(plan.nodes.size());
     if (plan.groupsLosingEveryCopy == 0 && count <= kFilesTrashedWithoutAsking) {
         startTrashOperation(std::move(plan));
@@ -877,25 +1076,30 @@ void TWResultsWindowController::moveFilesToTrash() {
         bytes += node->fileSize();
     // One question: about the copies that would all go, else about the many files.
     const bool everyCopy = plan.groupsLosingEveryCopy > 0;
-    auto* question = new QMessageBox(
-        QMessageBox::Warning, QString(),
-        everyCopy ? tr("The selection holds every copy of %n group(s). Move them all to the "
-                       "Trash?",
+    askToMoveToTrash(
+        everyCopy ? tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
                        nullptr, plan.groupsLosingEveryCopy)
                   : tr("Move %n file(s) to the Trash?", nullptr, count),
-        QMessageBox::Yes | QMessageBox::Cancel, this);
-    question->setObjectName(everyCopy ? QStringLiteral("everyCopyQuestion")
-                                      : QStringLiteral("manyFilesQuestion"));
-    question->setInformativeText(
+        everyCopy ? QStringLiteral("everyCopyQuestion") : QStringLiteral("manyFilesQuestion"),
+        [this, plan] { startTrashOperation(plan); },
         tr("%n file(s), %1 in all.", nullptr, count).arg(sizeText(bytes)));
+}
+
+void TWResultsWindowController::askToMoveToTrash(const QString& text, const QString& name,
+                                                 std::function<void()> onYes,
+                                                 const QString& informativeText) {
+    auto* question = new QMessageBox(QMessageBox::Warning, QString(), text,
+                                     QMessageBox::Yes | QMessageBox::Cancel, this);
+    question->setObjectName(name);
+    question->setInformativeText(informativeText);
     question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
     question->setDefaultButton(QMessageBox::Cancel);
     question->setEscapeButton(QMessageBox::Cancel);
     question->setWindowModality(Qt::WindowModal);
     question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(question, &QMessageBox::finished, this, [this, question, plan] {
+    connect(question, &QMessageBox::finished, this, [this, question, onYes = std::move(onYes)] {
         if (question->clickedButton() == question->button(QMessageBox::Yes))
-            startTrashOperation(plan);
+            onYes();
         else
             emit trashCommandFinished();
     });

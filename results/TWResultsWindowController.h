@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -26,6 +28,7 @@ class QTableView;
 class TWFileOpener;
 class TWFilesTableModel;
 class TWPathViewModel;
+class TWPictureComparePane;
 class TWRevealService;
 class TWRowSelectionModel;
 class TWSearchController;
@@ -39,7 +42,8 @@ class TWResultsWindow;
 // The results window of one search (layout "search.ui"): the groups table, the files of the
 // selected groups, the path view, the status line with its progress bar and start/stop
 // button, a line naming start folders that could not be searched (and a digest cache that
-// was damaged), and the menu bar and the files table's context menu with the file,
+// was damaged), a line counting the items below them that could not be read (with their
+// list on a click), and the menu bar and the files table's context menu with the file,
 // selection, column and icon-size commands.
 //
 // Owns its search controller and is that controller's TWSearchWindow. Closing the window
@@ -92,6 +96,7 @@ public:
     void searchDidStart() override;
     void searchDidEnd() override;
     void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
+    void itemSkipped(const TWSkippedItem& item) override;
 
     const std::shared_ptr<TWSearchController>& searchController() const { return controller_; }
     QTableView* groupsTable() const;
@@ -110,6 +115,11 @@ public:
     QString statusText() const;
     // The line about start folders that could not be searched; empty when there is none.
     QString startPathProblemsText() const;
+    // The line about items the search could not read ("12 items could not be read."), and
+    // the list a click on Show List opens, one "PATH: REASON" a line; empty when there is
+    // none.
+    QString skippedItemsText() const;
+    QStringList skippedItemsList() const;
     // Every menu item of the window, and the column items (tags 1 to 9) that the files
     // table's header also offers.
     QList<QAction*> menuItems() const;
@@ -196,7 +206,14 @@ protected:
 private:
     void windowDidLoad();
     void grabTableColumns();
+    // A search for similar pictures: thumbnails, the picture columns and the compare pane.
+    bool isPictureSearch() const;
+    // The two selected rows, in order, when a picture search has exactly two selected.
+    std::optional<std::pair<int, int>> comparedRows() const;
+    void updateComparePane();
+    void stepComparedPicture(int step);
     void showStartPathProblems();
+    void setUpSkippedItemsBar();
     // A damaged or unusable digest cache, told once in the line above the tables.
     void showDigestCacheProblem();
     void updateTitle(bool searching);
@@ -214,6 +231,12 @@ private:
     void setPathViewToShowMessage(const QString& message);
     void resizePathViewColumns();
     void applyIconSize();
+    // Move to Trash, after the questions it needs: similar pictures, then every copy of a group.
+    void confirmSimilarPictures(TWFileCommands::TrashPlan plan);
+    void confirmEveryCopy(TWFileCommands::TrashPlan plan);
+    // A window-modal question with Move to Trash and Cancel; Cancel ends the command.
+    void askToMoveToTrash(const QString& text, const QString& name, std::function<void()> onYes,
+                          const QString& informativeText = QString());
     void startTrashOperation(TWFileCommands::TrashPlan plan);
     void trashOperationFinished();
     void endTrashOperation();
@@ -233,6 +256,7 @@ private:
     TWGroupsTableModel* groupsModel_ = nullptr;
     TWFilesTableModel* filesModel_ = nullptr;
     TWPathViewModel* pathModel_ = nullptr;
+    TWPictureComparePane* comparePane_ = nullptr;
     TWRowSelectionModel* groupsSelection_ = nullptr;
     TWRowSelectionModel* filesSelection_ = nullptr;
     TWThumbnailLoader* thumbnails_ = nullptr;
@@ -249,6 +273,7 @@ private:
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
     int pathWheelDelta_ = 0; // wheel turns not yet a whole notch
+    int skippedItems_ = 0; // told by the current or last run
     QTimer rowRefreshTimer_;
     FileChooser fileChooser_;
     std::unordered_set<const TWFileSystemPath*> keptFiles_;

@@ -23,6 +23,7 @@ TWTrashOperation::TWTrashOperation(TWFileCommands::TrashPlan plan, TWTrash& tras
     for (std::size_t g = 0; g < plan_.groups.size(); ++g) {
         TWCleanupGroup group;
         group.everyCopyConfirmed = g < plan_.losesEveryCopy.size() && plan_.losesEveryCopy[g];
+        group.similarPictures = plan_.groups[g]->isPictureGroup();
         for (const TWFileSystemPathRef& node : plan_.groups[g]->fsNodes()) {
             if (node->hasMovedToTrash())
                 continue; // moved already: neither goes again nor stays

@@ -62,6 +62,7 @@ QString TWTrashSummary::reason(const TWTrashOperation::NotMoved& file) {
     case Skip::none:
     case Skip::notRegular:
     case Skip::keptIsReference:
+    case Skip::notCopies:
     case Skip::crossDevice:
     case Skip::noBlockSharing:
     case Skip::noExchange:

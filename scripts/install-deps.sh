@@ -8,6 +8,9 @@ packages=(
     build-essential cmake ninja-build pkg-config clang
     # core libraries
     libicu-dev libxxhash-dev libssl-dev libsqlite3-dev
+    # decoding pictures (libvips with its HEIF/AVIF module); libjpeg-turbo for the decoding
+    # benchmark
+    libvips-dev libheif-dev libjpeg62-turbo-dev
     # tests
     libgtest-dev libgmock-dev
     # desktop application
@@ -28,6 +31,10 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(hyperfine time jdupes rdfind fdupes rmlint liburing-dev)
+    # similar pictures: the peers, the photographs of the labelled set and the tools making
+    # its variants
+    packages+=(findimagedupes dupeguru plasma-workspace-wallpapers gnome-backgrounds
+               libvips-tools imagemagick fonts-dejavu-core libjpeg-turbo-progs)
 fi
 
 missing=()

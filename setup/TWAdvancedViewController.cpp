@@ -7,7 +7,10 @@
 #include "ui_advancedView.h"
 
 #include <QAbstractItemDelegate>
+#include <QComboBox>
 #include <QItemSelectionModel>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,7 +48,8 @@ void TWAdvancedViewController::loadView() {
                            ui_->examineResourceForksButton, ui_->filterSymLinkAndAliasButton,
                            ui_->filterSizeGreaterThanButton, ui_->filterSizeLessThanButton,
                            ui_->filterHFSCreatorButton, ui_->filterHFSTypeButton,
-                           ui_->filterExtensionButton, ui_->matchWholeFoldersButton})
+                           ui_->filterExtensionButton, ui_->matchWholeFoldersButton,
+                           ui_->matchPicturesButton})
         connectCheckBox(box);
 
     // The first unit item counts bytes.
@@ -135,6 +139,14 @@ void TWAdvancedViewController::checkBoxAction(QAbstractButton* sender) {
         ui_->matchContentsButton->setChecked(true);
     else if (sender == ui_->matchContentsButton && !on)
         ui_->matchWholeFoldersButton->setChecked(false);
+    // Whole folders are folders of identical files, never of similar pictures.
+    if (sender == ui_->matchPicturesButton) {
+        ui_->pictureSimilarityPopUp->setEnabled(on);
+        if (on)
+            ui_->matchWholeFoldersButton->setChecked(false);
+    } else if (sender == ui_->matchWholeFoldersButton && on) {
+        ui_->matchPicturesButton->setChecked(false);
+    }
     if (sender == ui_->filterSizeGreaterThanButton) {
         ui_->filterSizeGreaterThanField->setEnabled(on);
         ui_->filterSizeGreaterThanPopUp->setEnabled(on);
@@ -165,7 +177,7 @@ void TWAdvancedViewController::commitOpenEditor(const ListFilter& list) {
 bool TWAdvancedViewController::oneIsOn() const {
     return TWSearchViewController::oneIsOn() || isOn(ui_->matchDateModifiedButton) ||
            isOn(ui_->matchExtensionButton) || isOn(ui_->matchHFSCreatorButton) ||
-           isOn(ui_->matchHFSTypeButton);
+           isOn(ui_->matchHFSTypeButton) || isOn(ui_->matchPicturesButton);
 }
 
 bool TWAdvancedViewController::hasRefusedInput() const {
@@ -186,6 +198,11 @@ TWSearchParams TWAdvancedViewController::searchParams() {
     for (const auto& [box, key] : presenceKeys)
         if (isOn(box))
             params[key] = "";
+    if (isOn(ui_->matchPicturesButton)) {
+        static const char* const kLevels[] = {TWParamKey::kStrict, TWParamKey::kNormal, TWParamKey::kLoose};
+        const int level = std::clamp(ui_->pictureSimilarityPopUp->currentIndex(), 0, 2);
+        params[TWParamKey::kPicturesMatch] = kLevels[level];
+    }
 
     TWParamValue::List sizeFilter;
     if (isOn(ui_->filterSizeLessThanButton)) {

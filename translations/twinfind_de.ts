@@ -48,6 +48,30 @@
         <translation>Pfad</translation>
     </message>
     <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>identical</source>
+        <translation>identisch</translation>
+    </message>
+    <message>
+        <source>first</source>
+        <translation>erstes</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Dimensions</source>
+        <translation>Abmessungen</translation>
+    </message>
+    <message>
+        <source>Similarity</source>
+        <translation>Ähnlichkeit</translation>
+    </message>
+    <message>
         <source>In the Trash; it was at %1</source>
         <translation>Im Papierkorb; vorher unter %1</translation>
     </message>
@@ -140,6 +164,10 @@
         <source>Select</source>
         <translation>Auswählen</translation>
     </message>
+    <message>
+        <source>Most pixels (of similar pictures)</source>
+        <translation>Die meisten Pixel (bei ähnlichen Bildern)</translation>
+    </message>
 </context>
 <context>
     <name>TWKindIconProvider</name>
@@ -188,6 +216,25 @@
     <message>
         <source>Trash</source>
         <translation>Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>TWPictureComparePane</name>
+    <message>
+        <source>Left and right arrow keys: compare with the other pictures of the group</source>
+        <translation>Pfeiltasten links und rechts: mit den anderen Bildern der Gruppe vergleichen</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels</source>
+        <translation>%1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>%1, modified %2</source>
+        <translation>%1, geändert %2</translation>
+    </message>
+    <message>
+        <source>No preview</source>
+        <translation>Keine Vorschau</translation>
     </message>
 </context>
 <context>
@@ -272,6 +319,10 @@
     <message>
         <source>The file %1 is damaged (line %2, column %3).</source>
         <translation>Die Datei %1 ist beschädigt (Zeile %2, Spalte %3).</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file; results are read from regular files only.</source>
+        <translation>%1 ist keine gewöhnliche Datei; Ergebnisse werden nur aus gewöhnlichen Dateien gelesen.</translation>
     </message>
     <message>
         <source>Quit Twinfind?</source>
@@ -421,6 +472,14 @@
     <message>
         <source>Smaller Ico&amp;ns</source>
         <translation>K&amp;leinere Symbole</translation>
+    </message>
+    <message>
+        <source>&amp;Dimensions</source>
+        <translation>Abmessun&amp;gen</translation>
+    </message>
+    <message>
+        <source>S&amp;imilarity</source>
+        <translation>Ähnl&amp;ichkeit</translation>
     </message>
     <message>
         <source>Ctrl+Return</source>
@@ -584,6 +643,67 @@
         <source>These results hold whole folders, which a results file cannot keep. To save results, search without &quot;Whole folders&quot;.</source>
         <translation>Diese Ergebnisse enthalten ganze Ordner, die eine Ergebnisdatei nicht aufnehmen kann. Um Ergebnisse zu speichern, suchen Sie ohne „Ganze Ordner“.</translation>
     </message>
+    <message>
+        <source>The selection holds every picture of a group of similar pictures. They are similar, not identical: leave the picture to keep unselected.</source>
+        <translation>Die Auswahl enthält alle Bilder einer Gruppe ähnlicher Bilder. Sie sind ähnlich, nicht identisch: Lassen Sie das Bild, das bleiben soll, unausgewählt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, which is kept.</source>
+        <translation>
+            <numerusform>%n Bild in den Papierkorb legen? Es ist ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
+            <numerusform>%n Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</source>
+        <translation>
+            <numerusform>%n Bild aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Es ist ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
+            <numerusform>%n Bilder aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Show List</source>
+        <translation>Liste zeigen</translation>
+    </message>
+    <message>
+        <source>Hide List</source>
+        <translation>Liste ausblenden</translation>
+    </message>
+    <message>
+        <source>it changed during the search</source>
+        <translation>es wurde während der Suche geändert</translation>
+    </message>
+    <message>
+        <source>it was removed during the search</source>
+        <translation>es wurde während der Suche entfernt</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture</source>
+        <translation>es lässt sich nicht als Bild dekodieren</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture (%1)</source>
+        <translation>es lässt sich nicht als Bild dekodieren (%1)</translation>
+    </message>
+    <message>
+        <source>something inside it could not be read</source>
+        <translation>etwas darin konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its resource fork could not be read</source>
+        <translation>sein Resource-Fork konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) could not be read.</source>
+        <translation>
+            <numerusform>%n Objekt konnte nicht gelesen werden.</numerusform>
+            <numerusform>%n Objekte konnten nicht gelesen werden.</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%Ln group(s) selected; keeping one copy of each would free %1.</source>
         <translation>
@@ -693,6 +813,24 @@
         <translation>
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppe gefunden (%@).</numerusform>
             <numerusform>Suche angehalten: Bis dahin %d Dateien in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Comparing pictures...picture %ld of %ld</source>
+        <translation>Bilder werden verglichen … Bild %ld von %ld</translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>%d Ordner in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Ordner in %d passenden Gruppen gefunden (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d files and %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>%d Dateien und %d Ordner in %d passenden Gruppe gefunden (%@).</numerusform>
+            <numerusform>%d Dateien und %d Ordner in %d passenden Gruppen gefunden (%@).</numerusform>
         </translation>
     </message>
 </context>
@@ -986,6 +1124,30 @@
     <message>
         <source>&amp;Whole folders</source>
         <translation>Ganze &amp;Ordner</translation>
+    </message>
+    <message>
+        <source>Pictures that look alike: the same photograph resized, saved again at another quality or in another format, slightly cropped, brightened, turned or mirrored. Files that are no pictures are left out.</source>
+        <translation>Bilder, die gleich aussehen: dasselbe Foto verkleinert, in anderer Qualität oder einem anderen Format neu gespeichert, leicht beschnitten, aufgehellt, gedreht oder gespiegelt. Dateien, die keine Bilder sind, bleiben außen vor.</translation>
+    </message>
+    <message>
+        <source>Similar pictures</source>
+        <translation>Ähnliche Bilder</translation>
+    </message>
+    <message>
+        <source>How alike similar pictures must be</source>
+        <translation>Wie ähnlich sich ähnliche Bilder sein müssen</translation>
+    </message>
+    <message>
+        <source>Strict</source>
+        <translation>Streng</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Loose</source>
+        <translation>Großzügig</translation>
     </message>
 </context>
 <context>

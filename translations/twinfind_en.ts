@@ -56,6 +56,27 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, which is kept.</source>
+        <translation>
+            <numerusform>Move %n picture to the Trash? It is similar, not identical, to “%1”, which is kept.</numerusform>
+            <numerusform>Move %n pictures to the Trash? They are similar, not identical, to “%1”, which is kept.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</source>
+        <translation>
+            <numerusform>Move %n picture of %1 groups of similar pictures to the Trash? It is similar, not identical, to the pictures kept, such as “%2”.</numerusform>
+            <numerusform>Move %n pictures of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) could not be read.</source>
+        <translation>
+            <numerusform>%n item could not be read.</numerusform>
+            <numerusform>%n items could not be read.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%Ln group(s) selected; keeping one copy of each would free %1.</source>
         <translation>
             <numerusform>%Ln group selected; keeping one copy would free %1.</numerusform>
@@ -105,6 +126,20 @@
         <translation>
             <numerusform>Search stopped: found %d files in %d matching group (%@) before stopping.</numerusform>
             <numerusform>Search stopped: found %d files in %d matching groups (%@) before stopping.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>Found %d folders in %d matching group (%@).</numerusform>
+            <numerusform>Found %d folders in %d matching groups (%@).</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Found %d files and %d folders in %d matching groups (%@).</source>
+        <translation>
+            <numerusform>Found %d files and %d folders in %d matching group (%@).</numerusform>
+            <numerusform>Found %d files and %d folders in %d matching groups (%@).</numerusform>
         </translation>
     </message>
 </context>

@@ -71,6 +71,12 @@ TEST(CommandLineActionsTest, CombinationsThatMakeNoSenseAreRefused) {
         {"--folders", "--trash"},   {"--folders", "--link=hard", "--dry-run"},
         {"--folders", "--save=s.json"},
         {"--load=r.json", "--cache"}, {"--load=r.json", "--index=i.jsonl"},
+        // Similar pictures are no copies: never linked, and trashed only beside a picture
+        // the user chose to keep.
+        {"--pictures", "--trash"},  {"--pictures", "--trash", "--dry-run"},
+        {"--pictures", "--link=hard", "--keep=most-pixels"},
+        {"--pictures", "--link=reflink", "--keep=newest"},
+        {"--pictures", "--folders"},
         // A hard link would make a reference file editable through the linked name.
         {"--link=hard", "--reference=/lib"}, {"--load=r.json", "--link=hard", "--reference=/lib"},
         // Patterns fnmatch would take and never match.
@@ -81,6 +87,17 @@ TEST(CommandLineActionsTest, CombinationsThatMakeNoSenseAreRefused) {
         const TWCommandLineResult result = parseCommandLine(arguments);
         EXPECT_FALSE(result.options);
         EXPECT_FALSE(result.error.empty());
+    }
+}
+
+TEST(CommandLineActionsTest, SimilarPicturesGoToTheTrashWithAKeepRule) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--pictures", "--trash", "--keep=most-pixels"},
+          std::vector<std::string>{"--pictures", "--modified", "--trash", "--dry-run", "--keep=newest"}}) {
+        const TWCommandLineResult result = parseCommandLine(arguments);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->action, TWCommandLineOptions::Action::trash);
+        EXPECT_TRUE(isPicturesSearch(result.options->params));
     }
 }
 

@@ -57,6 +57,9 @@ TEST(CommandLineParsing, EveryOptionSetsItsKey) {
         {{"--type"}, {{"TWHFSTypeMatch", ""}}},
         {{"--creator"}, {{"TWHFSCreatorMatch", ""}}},
         {{"--extension"}, {{"TWExtensionMatch", ""}}},
+        {{"--pictures"}, {{"TWPicturesMatch", "TWNormal"}}},
+        {{"--pictures", "--similarity=strict"}, {{"TWPicturesMatch", "TWStrict"}}},
+        {{"--similarity=loose", "--pictures", "--modified"}, {{"TWPicturesMatch", "TWLoose"}, {"TWModifiedMatch", ""}}},
         {{"--names=exact", "--sizes", "--extension"},
          {{"TWNamesMatch", "TWExact"}, {"TWSizesMatch", ""}, {"TWExtensionMatch", ""}}},
         // Filters and the fork option are no criterion: the default one comes with them.
@@ -195,6 +198,9 @@ TEST(CommandLineParsing, BadUsageNamesTheOption) {
         {"--index", "--index"},
         {"--index=", "--index"},
         {"--summary=1", "--summary"},
+        {"--pictures=yes", "--pictures"},
+        {"--similarity=fuzzy", "--similarity"},
+        {"--similarity=strict", "--similarity"}, // without --pictures
         {"--bogus", "--bogus"},
         {"-x", "-x"},
     };

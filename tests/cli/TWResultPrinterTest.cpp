@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -191,7 +193,7 @@ TEST(ConsoleSearchWindow, ProgressOnlyOnATerminalAndTheClosingLineAlways) {
         window.searchDidEnd();
         window.setStatusFieldText(closing);
         EXPECT_TRUE(window.hasEnded());
-        EXPECT_EQ(out.text(), "Found 3 files in 1 matching groups (3 bytes).\n");
+        EXPECT_EQ(out.text(), "Found 3 files in 1 matching group (3 bytes).\n");
     }
     {
         CapturedOutput out;
@@ -199,8 +201,49 @@ TEST(ConsoleSearchWindow, ProgressOnlyOnATerminalAndTheClosingLineAlways) {
         window.setStatusFieldText(progress);
         window.searchDidEnd();
         window.setStatusFieldText(closing);
-        EXPECT_EQ(out.text(), "\r\033[KFound 3 matches in 1 groups...\r\033[K"
-                              "Found 3 files in 1 matching groups (3 bytes).\n");
+        EXPECT_EQ(out.text(), "\r\033[KFound 3 matches in 1 group...\r\033[K"
+                              "Found 3 files in 1 matching group (3 bytes).\n");
+    }
+}
+
+// Each item the search could not read gets a line of its own, the progress line (on a
+// terminal) is shown again after it, and the closing line counts them.
+TEST(ConsoleSearchWindow, ItemsNotReadAreNamedAndCounted) {
+    TWStatusText progress{"Found %qu matches in %qu groups...", {std::uint64_t{2}, std::uint64_t{1}}};
+    TWStatusText closing{"Found %d files in %d matching groups (%@).",
+                         {std::int64_t{4}, std::int64_t{2}, std::string("8 bytes")}};
+    const TWSkippedItem locked{"/s/locked", TWSkippedItem::Reason::unreadable, EACCES, {}};
+    const TWSkippedItem changed{"/s/busy", TWSkippedItem::Reason::changed, 0, {}};
+    struct Case {
+        bool terminal;
+        std::vector<TWSkippedItem> items;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, {locked},
+         "twinfind: cannot read /s/locked: Permission denied\n"
+         "Found 4 files in 2 matching groups (8 bytes). 1 item could not be read.\n"},
+        {false, {locked, changed},
+         "twinfind: cannot read /s/locked: Permission denied\n"
+         "twinfind: cannot read /s/busy: it changed during the search\n"
+         "Found 4 files in 2 matching groups (8 bytes). 2 items could not be read.\n"},
+        {true, {locked},
+         "\r\033[KFound 2 matches in 1 group...\r\033[K"
+         "twinfind: cannot read /s/locked: Permission denied\n"
+         "\r\033[KFound 2 matches in 1 group...\r\033[K"
+         "Found 4 files in 2 matching groups (8 bytes). 1 item could not be read.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CapturedOutput out;
+        TWConsoleSearchWindow window(out.stream(), c.terminal);
+        window.searchDidStart();
+        window.setStatusFieldText(progress);
+        for (const TWSkippedItem& item : c.items)
+            window.itemSkipped(item);
+        window.searchDidEnd();
+        window.setStatusFieldText(closing);
+        EXPECT_EQ(out.text(), c.expected);
     }
 }
 

@@ -26,8 +26,8 @@ cp "$tree/a/large" "$tree/b/large"
 printf 'small\n' >"$tree/a/small"
 printf 'small\n' >"$tree/b/small"
 printf 'other\n' >"$tree/b/other"
-# Files changed in the seconds before a search are not kept; these are older by then.
-sleep 4
+# Files changed within the kernel's writeback window before a search (73 s by default) are
+# compared but not kept: the searches below keep nothing of these, and must print the same.
 
 "$twinfind" "$tree" >"$scratch/plain" 2>/dev/null
 for run in first second; do

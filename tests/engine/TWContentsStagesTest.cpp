@@ -369,8 +369,16 @@ TEST(TWContentsStagesTest, LinksByWhatTheyLeadToAndPackagesByWhatIsInside) {
     tree.fifo("J.app/Contents/pipe");
     packages.push_back(stages.recorded.add(tree.path("I.app")));
     packages.push_back(stages.recorded.add(tree.path("J.app")));
+    // Empty folders count by their names, and an extra one makes packages differ.
+    for (const char* empty : {"K.app/Contents/Resources", "L.app/Contents/Resources",
+                              "M.app/Contents/Assets", "N.app/Contents/Resources/Empty"}) {
+        tree.folder(empty);
+        const std::string name = std::string(empty).substr(0, 5);
+        tree.file(name + "/Contents/Info.plist", "plist");
+        packages.push_back(stages.recorded.add(tree.path(name)));
+    }
     EXPECT_EQ(stages.namesOf(contents.groupByPackage({packages})),
-              (Stages::Names{{"A.app", "B.app"}, {"G.app", "H.app"}}));
+              (Stages::Names{{"A.app", "B.app"}, {"G.app", "H.app"}, {"K.app", "L.app"}}));
 }
 
 TEST(TWContentsStagesTest, ResourceForksHaveDigestsOfTheirBytes) {

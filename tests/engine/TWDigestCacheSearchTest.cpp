@@ -1,12 +1,17 @@
 #include "engine/TWSearchController.h"
+#include "platform/TWWritebackWindow.h"
 
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWLoopImage.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -49,7 +54,8 @@ TWSearchParams contentsParams() { return {{TWParamKey::kContentsMatch, TWParamVa
 struct CachedSearch {
     // `volume` empty: the file system has no lasting name.
     CachedSearch(const TWFixtureTree& tree, std::shared_ptr<TWDigestCache> cache,
-                 std::string volume = kVolume, int unsettledSeconds = -3600,
+                 std::string volume = kVolume,
+                 std::optional<std::int64_t> unsettledSeconds = -3600,
                  TWSearchParams params = contentsParams())
         : search({tree.root()}, params), root(tree.root()) {
         if (cache)
@@ -279,6 +285,85 @@ TEST(TWDigestCacheSearchTest, UnsettledFilesAndNamelessFileSystemsAreNotKept) {
         EXPECT_EQ(CachedSearch(fixture.tree, fixture.cache, c.volume, c.unsettledSeconds).run(), expected);
         EXPECT_EQ(fixture.cache->fileCount(), 0u);
     }
+}
+
+// A write through a shared memory map into a page that is already dirty moves no time, until
+// the kernel has written the page back: a file is kept only once the writeback window
+// (TWWritebackWindow, from this machine's settings) has passed since its last change. The
+// searches' clock is a test double.
+TEST(TWDigestCacheSearchTest, FilesAreKeptOnlyOnceTheWritebackWindowHasPassed) {
+    CacheFixture fixture;
+    const std::string bytes(2000, 'm');
+    const std::string path = fixture.tree.file("mapped/a", bytes);
+    fixture.tree.file("mapped/b", "S" + bytes.substr(1));
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto* map = static_cast<char*>(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ASSERT_NE(map, MAP_FAILED);
+    map[0] = 'S'; // the first write into the clean page moves the times
+    const std::int64_t changed = statOf(path).st_ctim.tv_sec;
+    auto searchAt = [&](std::int64_t secondsAfterTheChange) {
+        CachedSearch search(fixture.tree, fixture.cache, kVolume, std::nullopt);
+        search.search.controller->setWallClock([=] { return changed + secondsAfterTheChange; });
+        return search.run();
+    };
+    const Groups pair = {{"mapped/a", "mapped/b"}};
+    const std::optional<std::int64_t> window = TWWritebackWindow::ofThisMachine();
+    if (!window) {
+        EXPECT_EQ(searchAt(3600), pair);
+        EXPECT_EQ(fixture.cache->fileCount(), 0u) << "periodic writeback is off: nothing is kept";
+    } else {
+        // At least as long as the kernel may keep a page dirty.
+        const std::int64_t dirty = (std::stoll("0" + readFile("/proc/sys/vm/dirty_expire_centisecs")) +
+                                    std::stoll("0" + readFile("/proc/sys/vm/dirty_writeback_centisecs"))) /
+                                   100;
+        EXPECT_GE(*window, dirty);
+        EXPECT_EQ(searchAt(*window - 1), pair);
+        EXPECT_EQ(fixture.cache->fileCount(), 0u);
+        map[1] = 'Z'; // into the page still dirty: no time moves
+        EXPECT_EQ(searchAt(*window - 1), Groups{});
+        EXPECT_EQ(fixture.cache->fileCount(), 0u);
+        map[1] = 'm';
+        EXPECT_EQ(searchAt(*window + 1), pair);
+        EXPECT_GT(fixture.cache->fileCount(), 0u);
+    }
+    ::munmap(map, 4096);
+    ::close(fd);
+}
+
+// Clones keep their file system's UUID. With a clone and its original both mounted, a file of
+// one would take the digest the other's file of the same inode, size and times left in the
+// cache: neither is kept, and each is compared as it is.
+TEST(TWDigestCacheSearchTest, MountedClonesShareNoEntries) {
+    TWFixtureTree tree, cacheFolder;
+    const std::string uuid = "0b1d0b1d-0000-4000-8000-000000000020";
+    const std::string one = randomBytes(1000, 21), two = randomBytes(1000, 22);
+    {
+        TWLoopImage original = TWLoopImage::make(tree.path("original.img"), tree.path("original"), uuid);
+        if (!original.mounted())
+            GTEST_SKIP() << original.problem();
+        tree.file("original/one", one);
+        tree.file("original/two", two);
+    }
+    // A clone in which "two" holds the bytes of "one", its inode and times as they were.
+    std::ofstream(tree.path("clone.img"), std::ios::binary) << readFile(tree.path("original.img"));
+    ASSERT_TRUE(replaceBytesInFile(tree.path("clone.img"), two, one));
+    TWLoopImage original = TWLoopImage::mount(tree.path("original.img"), tree.path("original"));
+    TWLoopImage clone = TWLoopImage::mount(tree.path("clone.img"), tree.path("clone"));
+    ASSERT_TRUE(original.mounted() && clone.mounted()) << original.problem() << clone.problem();
+    ASSERT_EQ(readFile(tree.path("clone/two")), one);
+
+    auto cache = std::make_shared<TWDigestCache>(cacheFolder.path("digests.sqlite"));
+    auto searchWithCache = [&](const std::string& folder) {
+        TWTestSearch search({folder}, contentsParams());
+        search.controller->setDigestCache(cache, {}, -3600); // this machine's names
+        EXPECT_TRUE(search.run());
+        return search.sortedGroupPaths();
+    };
+    EXPECT_EQ(searchWithCache(clone.folder()),
+              (Groups{{tree.path("clone/one"), tree.path("clone/two")}}));
+    EXPECT_EQ(searchWithCache(original.folder()), Groups{});
+    EXPECT_EQ(cache->fileCount(), 0u);
 }
 
 TEST(TWDigestCacheSearchTest, ADamagedCacheIsSetAsideAndTheSearchGoesOn) {

@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -234,6 +235,37 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
     const TWSavedResultsLoading missing = loadSavedResults("/nonexistent/results.json");
     EXPECT_EQ(missing.problem.kind, Kind::unreadable);
     EXPECT_EQ(missing.problem.error, ENOENT);
+}
+
+// Only a regular file is read, and no further than its size: a FIFO would wait for a writer
+// for ever and a device can give bytes without end.
+TEST(TWSavedResultsTest, OnlyARegularFileIsLoaded) {
+    using Kind = TWSavedResultsProblem::Kind;
+    TWFixtureTree tree;
+    const std::string saved = tree.file(
+        "saved.json", R"({"format": "twinfind-results", "version": 1, "search": {"startFolders": [],)"
+                      R"( "referenceFolders": [], "parameters": {}}, "groups": []})");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::optional<Kind> problem; // nothing: loaded
+    };
+    const Case cases[] = {
+        {"a regular file", saved, std::nullopt},
+        {"a link to one", tree.symlink("link.json", "saved.json"), std::nullopt},
+        {"a FIFO", tree.fifo("pipe.json"), Kind::notRegularFile},
+        {"an endless device", "/dev/zero", Kind::notRegularFile},
+        {"a folder", tree.folder("folder.json"), Kind::notRegularFile},
+        {"nothing", tree.path("missing.json"), Kind::unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TWSavedResultsLoading loading = loadSavedResults(c.path);
+        EXPECT_EQ(loading.loaded.has_value(), !c.problem);
+        if (c.problem) {
+            EXPECT_EQ(loading.problem.kind, *c.problem);
+        }
+    }
 }
 
 } // namespace

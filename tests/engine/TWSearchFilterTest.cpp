@@ -91,7 +91,8 @@ TEST_F(SearchNodeTest, UnreadableNodesFail) {
     tree.symlink("toPlain", "plain");
     tree.folder("folder");
     auto controller = controllerWith({});
-    expectDecisions(controller, {{"plain", true}, {"dangling", false}, {"toPlain", true},
+    // A link is read for its text alone, which is there whether or not it leads anywhere.
+    expectDecisions(controller, {{"plain", true}, {"dangling", true}, {"toPlain", true},
                                   {"missing", false}, {"folder", true, true}});
     if (::geteuid() != 0) {
         std::string locked = tree.file("locked", "x");

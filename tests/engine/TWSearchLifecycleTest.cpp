@@ -56,8 +56,8 @@ TEST_F(LifecycleTest, ProgressEvery12TicksAfterTheFirst50) {
     };
     EXPECT_EQ(search.window.statuses, expected);
     EXPECT_EQ(search.window.events, (std::vector<std::string>{"start", "end"}));
-    EXPECT_EQ(search.window.statuses.back().text(), "Found 100 files in 1 matching groups (100 bytes).");
-    EXPECT_EQ(search.window.statuses[1].text(), "Found 49 matches in 1 groups...");
+    EXPECT_EQ(search.window.statuses.back().text(), "Found 100 files in 1 matching group (100 bytes).");
+    EXPECT_EQ(search.window.statuses[1].text(), "Found 49 matches in 1 group...");
     EXPECT_TRUE(search.controller->finishedSearch());
 }
 

@@ -81,15 +81,27 @@ TEST(SearchWalk, LinkToFolderIsRecordedAsALinkAndNotEntered) {
               (Groups{{tree.path("copy/f"), tree.path("real/f")}}));
 }
 
-TEST(SearchWalk, DanglingLinksAreSkipped) {
+// Links that lead nowhere, missing targets and loops alike, are items like any other: by name
+// and size, and by contents when their target texts agree.
+TEST(SearchWalk, LinksThatLeadNowhereAreGroupedByTheirText) {
     TWFixtureTree tree;
     tree.symlink("a/dl", "nowhere");
     tree.symlink("b/dl", "nowhere");
+    tree.symlink("c/dl", "elsewhere");
+    tree.symlink("a/loop1", "loop2");
+    tree.symlink("a/loop2", "loop1");
+    tree.symlink("b/loop1", "loop2");
+    tree.symlink("b/loop2", "loop1");
+    tree.symlink("c/self", "self");
     tree.file("target", "x");
     tree.symlink("a/ok", "../target");
     tree.symlink("b/ok", "../target");
-    EXPECT_EQ(search({tree.root()}, kNamesAndSizes),
-              (Groups{{tree.path("a/ok"), tree.path("b/ok")}}));
+    const Groups expected = {{tree.path("a/dl"), tree.path("b/dl")},
+                             {tree.path("a/loop1"), tree.path("b/loop1")},
+                             {tree.path("a/loop2"), tree.path("b/loop2")},
+                             {tree.path("a/ok"), tree.path("b/ok")}};
+    EXPECT_EQ(search({tree.root()}, kNamesAndSizes), expected);
+    EXPECT_EQ(search({tree.root()}, {{"TWContentsMatch", ""}}), expected);
 }
 
 TEST(SearchWalk, NestedAndRepeatedStartPathsOfferNoFileTwice) {

@@ -41,6 +41,41 @@ TEST(StatusText, FillsConversionsInOrder) {
               "4 Treffer in 1 Gruppen...");
 }
 
+// The English line says "1 matching group" and "2 matching groups"; whole folders are
+// counted as folders.
+TEST(StatusText, EnglishLinesCountInTheSingularAndThePlural) {
+    struct Case {
+        TWStatusText status;
+        std::string text;
+    };
+    const std::string size = "8 bytes";
+    const Case cases[] = {
+        {{TWStatusFormat::kFoundSummary, {std::int64_t{2}, std::int64_t{1}, size}},
+         "Found 2 files in 1 matching group (8 bytes)."},
+        {{TWStatusFormat::kFoundSummary, {std::int64_t{0}, std::int64_t{0}, size}},
+         "Found 0 files in 0 matching groups (8 bytes)."},
+        {{TWStatusFormat::kFoundFoldersSummary, {std::int64_t{2}, std::int64_t{1}, size}},
+         "Found 2 folders in 1 matching group (8 bytes)."},
+        {{TWStatusFormat::kFoundFilesAndFoldersSummary,
+          {std::int64_t{4}, std::int64_t{2}, std::int64_t{2}, size}},
+         "Found 4 files and 2 folders in 2 matching groups (8 bytes)."},
+        {{TWStatusFormat::kStoppedSummary, {std::int64_t{2}, std::int64_t{1}, size}},
+         "Search stopped: found 2 files in 1 matching group (8 bytes) before stopping."},
+        {{TWStatusFormat::kFoundMatches, {std::uint64_t{2}, std::uint64_t{1}}},
+         "Found 2 matches in 1 group..."},
+        {{TWStatusFormat::kFoundPossibleMatches, {std::uint64_t{3}, std::uint64_t{1}}},
+         "Found 3 possible matches in 1 group..."},
+        {{TWStatusFormat::kCheckingFile, {std::int64_t{1}, std::int64_t{1}}},
+         "Finding exact content matches...checking file 1 of 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.status.text(), c.text);
+    }
+    EXPECT_EQ(TWStatusText::pluralArgumentOf(TWStatusFormat::kFoundFilesAndFoldersSummary), 2);
+    EXPECT_EQ(TWStatusText::pluralArgumentOf(TWStatusFormat::kSearching), -1);
+}
+
 TEST(TextCase, LowerCaseKeepsBytesThatAreNotUtf8) {
     struct Case {
         std::string text;

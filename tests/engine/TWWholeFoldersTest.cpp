@@ -185,6 +185,7 @@ TEST(TWWholeFoldersTest, ACopyOutsideIsShownWithOneCopyInside) {
         std::string outside;
         std::vector<std::string> insideEither;
         std::vector<std::string> folderGroup;
+        const char* summary; // the closing line's start: whole folders count as folders
     };
     const Case cases[] = {
         {"a file",
@@ -194,7 +195,8 @@ TEST(TWWholeFoldersTest, ACopyOutsideIsShownWithOneCopyInside) {
              t.file("C/notes.txt", "hello");
              t.file("C/own.txt", "only here");
          },
-         "C/notes.txt", {"A/notes.txt", "B/notes.txt"}, {"A/", "B/"}},
+         "C/notes.txt", {"A/notes.txt", "B/notes.txt"}, {"A/", "B/"},
+         "Found 2 files and 2 folders in 2 matching groups ("},
         {"a folder",
          [](TWFixtureTree& t) {
              album(t, "X/album");
@@ -202,14 +204,17 @@ TEST(TWWholeFoldersTest, ACopyOutsideIsShownWithOneCopyInside) {
              album(t, "Z/album");
              t.file("Z/own.txt", "only here");
          },
-         "Z/album/", {"X/album/", "Y/album/"}, {"X/", "Y/"}},
+         "Z/album/", {"X/album/", "Y/album/"}, {"X/", "Y/"}, "Found 4 folders in 2 matching groups ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TWFixtureTree tree;
         c.make(tree);
-        const Groups groups = FolderSearch(tree).run();
+        FolderSearch search(tree);
+        const Groups groups = search.run();
         ASSERT_EQ(groups.size(), 2u);
+        EXPECT_TRUE(search.search->controller->summaryStatus().text().starts_with(c.summary))
+            << search.search->controller->summaryStatus().text();
         EXPECT_NE(std::find(groups.begin(), groups.end(), c.folderGroup), groups.end());
         bool found = false;
         for (const auto& group : groups) {
@@ -232,6 +237,8 @@ TEST(TWWholeFoldersTest, IdenticalStartFoldersAreAGroupAndTheirSizeIsTheirTotal)
     album(tree, "backup/photos copy");
     FolderSearch search(tree, {tree.path("photos"), tree.path("backup/photos copy")});
     EXPECT_EQ(search.run(), (Groups{{"backup/photos copy/", "photos/"}}));
+    EXPECT_TRUE(search.search->controller->summaryStatus().text().starts_with(
+        "Found 2 folders in 1 matching group ("));
     TWDuplicateGroupRef group = search.groupWith("photos");
     ASSERT_TRUE(group);
     EXPECT_EQ(group->firstNode()->fileSize(), 5000u + 5 + 70000 + 9);

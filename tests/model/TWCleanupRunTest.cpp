@@ -185,6 +185,61 @@ TEST(CleanupRunTest, EachKindOfItemIsComparedAsTheSearchComparedIt) {
     }
 }
 
+// Similar pictures are no copies: they go to the Trash beside a kept picture that is still the
+// version the search saw, whatever their bytes; never all of a group, and never as links.
+TEST(CleanupRunTest, SimilarPicturesGoOnlyBesideAnUnchangedKeptPicture) {
+    struct PictureCase {
+        const char* name;
+        TWCleanupAction action;
+        bool keptChanges;
+        bool noneStays; // every picture of the group chosen to go, and confirmed
+        std::set<std::string> moved;
+        TWCleanupSkip why; // of the pictures that did not go
+    };
+    const PictureCase cases[] = {
+        {"kept picture unchanged", TWCleanupAction::trash, false, false, {"small.jpg", "webp.webp"},
+         TWCleanupSkip::none},
+        {"kept picture changed since the search", TWCleanupAction::trash, true, false, {},
+         TWCleanupSkip::keptChanged},
+        {"every picture of the group", TWCleanupAction::trash, false, true, {}, TWCleanupSkip::noCopyStays},
+        {"hard links", TWCleanupAction::hardLink, false, false, {}, TWCleanupSkip::notCopies},
+        {"block sharing", TWCleanupAction::reflink, false, false, {}, TWCleanupSkip::notCopies},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWFixtureTree tree;
+        TWFolderTrash trash(tree.path("trash"));
+        TWCleanupGroup group;
+        group.similarPictures = true;
+        group.acting.push_back(memberAt(tree.fileOfSize("small.jpg", 3000, 's')));
+        group.acting.push_back(memberAt(tree.fileOfSize("webp.webp", 2000, 'w')));
+        const std::string large = tree.fileOfSize("large.jpg", 9000, 'l');
+        if (c.noneStays) {
+            group.acting.push_back(memberAt(large));
+            group.everyCopyConfirmed = true;
+        } else {
+            group.staying.push_back(memberAt(large));
+        }
+        if (c.keptChanges) {
+            ::usleep(10000);
+            touchInPlace(large);
+        }
+        TWCleanupRun run(c.action, false, trash);
+        std::set<std::string> moved;
+        std::set<TWCleanupSkip> why;
+        run.run(group, [&](const TWCleanupOutcome& outcome) {
+            if (outcome.kind == TWCleanupOutcome::Kind::done)
+                moved.insert(nameOf(outcome.member->path));
+            if (outcome.kind == TWCleanupOutcome::Kind::skipped)
+                why.insert(outcome.why);
+        });
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(why, c.why == TWCleanupSkip::none ? std::set<TWCleanupSkip>{} : std::set<TWCleanupSkip>{c.why});
+        struct stat status {};
+        EXPECT_EQ(::lstat(large.c_str(), &status), 0);
+    }
+}
+
 TEST(CleanupRunTest, ACancelLeavesTheRestWhereTheyAre) {
     TWFixtureTree tree;
     TWFolderTrash trash(tree.path("trash"));

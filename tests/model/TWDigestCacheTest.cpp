@@ -54,6 +54,16 @@ std::vector<TWCachedFile> filesOn(TWDigestCache& cache, std::string_view volume)
     return files;
 }
 
+// A database that says it is of the cache's version (2: with the pictures' fingerprints) and
+// holds `tables`.
+void withOurVersion(const std::string& path, const char* tables) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, tables, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -160,8 +170,8 @@ TEST(TWDigestCacheTest, ClearEmptiesIt) {
     EXPECT_EQ(cache.fileCount(), 1u);
 }
 
-// A damaged database is moved aside, with its log, and a new one takes its place; the
-// problem is told once.
+// A damaged database (or one of our version with tables that are not ours) is moved aside,
+// with its log, and a new one takes its place; the problem is told once.
 TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
     struct Case {
         const char* name;
@@ -184,6 +194,21 @@ TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
              std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(4096);
              file << std::string(200000, '\xff');
+         }},
+        // Our version, and tables that do not take our statements, or take them and more.
+        {"a column missing", [](const std::string& path) {
+             withOurVersion(path, "CREATE TABLE file(volume INTEGER, inode INTEGER, size INTEGER);");
+         }},
+        {"no unique key", [](const std::string& path) {
+             withOurVersion(path, "CREATE TABLE file(volume INTEGER NOT NULL, inode INTEGER NOT NULL, "
+                                  "size INTEGER NOT NULL, modified_s INTEGER NOT NULL, "
+                                  "modified_ns INTEGER NOT NULL, changed_s INTEGER NOT NULL, "
+                                  "changed_ns INTEGER NOT NULL, sha256 BLOB, edges BLOB, "
+                                  "seen INTEGER NOT NULL);");
+         }},
+        {"a column more", [](const std::string& path) {
+             withOurVersion(path, "CREATE TABLE volume(id INTEGER PRIMARY KEY, name TEXT NOT NULL "
+                                  "UNIQUE, owner TEXT NOT NULL);");
          }},
     };
     for (const Case& c : cases) {
@@ -235,6 +260,49 @@ TEST(TWDigestCacheTest, ACacheThatCannotBeUsedFindsAndKeepsNothing) {
         EXPECT_EQ(exists(path), c.leftInPlace);
         EXPECT_FALSE(exists(path + ".damaged"));
     }
+}
+
+// Pictures' fingerprints are kept beside the digests, merged and replaced by the same version
+// rules; a database of the version before them gains their column and keeps its files.
+TEST(TWDigestCacheTest, PictureFingerprintsFollowTheVersionRulesAndOldDatabasesGainThem) {
+    TWFixtureTree tree;
+    const std::string path = tree.path("digests.sqlite");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, R"SQL(
+CREATE TABLE volume(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE TABLE file(volume INTEGER NOT NULL, inode INTEGER NOT NULL, size INTEGER NOT NULL,
+    modified_s INTEGER NOT NULL, modified_ns INTEGER NOT NULL, changed_s INTEGER NOT NULL,
+    changed_ns INTEGER NOT NULL, sha256 BLOB, edges BLOB, seen INTEGER NOT NULL,
+    PRIMARY KEY(volume, inode)) WITHOUT ROWID;
+CREATE TABLE about(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+INSERT INTO volume(id, name) VALUES(1, 'v');
+INSERT INTO file VALUES(1, 7, 5000, 1700000000, 123456789, 1700000001, 987654321, NULL, NULL, 100);
+PRAGMA user_version = 1;
+)SQL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    TWDigestCache cache(path);
+    ASSERT_TRUE(cache.isUsable());
+    auto files = filesOn(cache, "v");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_FALSE(files[0].picture);
+
+    const TWPictureFingerprint fingerprint{0x1234, 0x5678, 4000, 3000};
+    TWCachedFile withPicture = entry(7, 5000, std::nullopt, std::nullopt);
+    withPicture.picture = fingerprint;
+    cache.store("v", std::vector<TWCachedFile>{withPicture});
+    // Digests learnt later at the same version keep the fingerprint; another version drops it.
+    cache.store("v", std::vector<TWCachedFile>{entry(7, 5000, strong(3), std::nullopt)});
+    files = filesOn(cache, "v");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].picture, fingerprint);
+    EXPECT_EQ(files[0].whole, strong(3));
+    TWCachedFile changed = entry(7, 5000, std::nullopt, std::nullopt);
+    changed.changed.nanoseconds += 1;
+    cache.store("v", std::vector<TWCachedFile>{changed});
+    EXPECT_FALSE(filesOn(cache, "v")[0].picture);
 }
 
 // Two searches at once, each with its own connection, both keep everything they read.

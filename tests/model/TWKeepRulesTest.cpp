@@ -57,6 +57,7 @@ TEST(KeepRulesTextTest, ListsParseAndReadBack) {
         // A comma inside a pattern is escaped; fnmatch reads "\," as a comma.
         {"path=*a\\,b*,oldest", {{Kind::pathMatches, "*a\\,b*"}, {Kind::oldest, {}}}, nullptr},
         {"path==", {{Kind::pathMatches, "="}}, nullptr},
+        {"most-pixels,newest", {{Kind::mostPixels, {}}, {Kind::newest, {}}}, nullptr},
         {"newest,newest", {{Kind::newest, {}}, {Kind::newest, {}}}, nullptr},
     };
     for (const Case& c : cases) {
@@ -163,6 +164,24 @@ TEST_F(KeepRulesChoiceTest, EachRuleAndItsTieBreaks) {
     // shortest-path.
     EXPECT_EQ(relative(TWKeepRules().choose(groupOf(nodes), startFolders).kept), "s1/b.jpg");
     EXPECT_EQ(relative(TWKeepRules::defaults().choose(groupOf(nodes), startFolders).kept),
+              "s2/c.jpg");
+}
+
+TEST_F(KeepRulesChoiceTest, MostPixelsKeepsTheLargestPictureAndTiesInOtherGroups) {
+    // In member order a.jpg, b.jpg, c.jpg, dd.jpg: dd, the fewest bytes, has the most pixels.
+    TWDuplicateGroupRef pictures = TWDuplicateGroup::groupWithNode(nodes[0]);
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+        pictures->addNode(nodes[k]);
+    pictures->setPictureFacts({{800, 600, 90, 0}, {1024, 768, 95, 0}, {640, 480, 90, 0}, {4000, 3000, 100, 0}});
+    const TWKeepChoice choice = TWKeepRules::parse("most-pixels").rules->choose(*pictures, startFolders);
+    EXPECT_EQ(relative(choice.kept), "s2/dd.jpg");
+    EXPECT_EQ(choice.toActOn.size(), 3u);
+    // b and dd tie on pixels: the next rule decides.
+    pictures->setPictureFacts({{800, 600, 90, 0}, {1024, 768, 95, 0}, {640, 480, 100, 0}, {1024, 768, 95, 0}});
+    EXPECT_EQ(relative(TWKeepRules::parse("most-pixels,smallest").rules->choose(*pictures, startFolders).kept),
+              "s2/dd.jpg");
+    // Groups of other duplicates know no pixels: every member ties.
+    EXPECT_EQ(relative(TWKeepRules::parse("most-pixels,largest").rules->choose(groupOf(nodes), startFolders).kept),
               "s2/c.jpg");
 }
 

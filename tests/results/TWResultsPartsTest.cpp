@@ -106,8 +106,11 @@ private slots:
         model.endRefill();
 
         QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.columnCount(), 10);
-        QCOMPARE(TWFilesTableModel::allTableColumnIdentifiers().size(), std::size_t(10));
+        QCOMPARE(model.columnCount(), 12);
+        QCOMPARE(TWFilesTableModel::allTableColumnIdentifiers().size(), std::size_t(12));
+        // A group of other duplicates knows no picture facts: those columns stay empty.
+        for (int column : {TWFilesTableModel::dimensionsColumn, TWFilesTableModel::similarityColumn})
+            QVERIFY(model.index(0, column).data().toString().isEmpty());
         QCOMPARE(&TWFilesTableModel::allTableColumnIdentifiers(),
                  &TWFilesTableModel::allTableColumnIdentifiers());
         auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };

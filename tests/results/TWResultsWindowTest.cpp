@@ -985,6 +985,40 @@ private slots:
         QVERIFY(!bar->isVisible());
     }
 
+    // Items the search could not read are counted in a line above the tables, their list
+    // shown on a click; the next run starts without them.
+    void itemsThatCouldNotBeReadAreCountedAndListedOnAClick() {
+        makeWindow({tree_->root()}, folderTrash_.get());
+        auto* bar = window_->findChild<QWidget*>(QStringLiteral("skippedItemsBar"));
+        auto* list = window_->findChild<QWidget*>(QStringLiteral("skippedItemsList"));
+        auto* show = window_->findChild<QToolButton*>(QStringLiteral("skippedItemsListButton"));
+        QVERIFY(bar && list && show);
+        QVERIFY(!bar->isVisible());
+        window_->searchDidStart();
+        window_->itemSkipped({tree_->path("locked"), TWSkippedItem::Reason::unreadable, EACCES, {}});
+        QCOMPARE(window_->skippedItemsText(), QStringLiteral("1 item could not be read."));
+        QVERIFY(bar->isVisible());
+        window_->itemSkipped({tree_->path("busy"), TWSkippedItem::Reason::changed, 0, {}});
+        QCOMPARE(window_->skippedItemsText(), QStringLiteral("2 items could not be read."));
+        QCOMPARE(window_->skippedItemsList(),
+                 (QStringList{qs(tree_->path("locked")) + QStringLiteral(": ") +
+                                  QString::fromLocal8Bit(std::strerror(EACCES)),
+                              qs(tree_->path("busy")) + QStringLiteral(": it changed during the search")}));
+        QVERIFY(!list->isVisible());
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(list->isVisible());
+        QCOMPARE(show->text(), QStringLiteral("Hide List"));
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+
+        QSignalSpy ended(window_, &TWResultsWindowController::searchEnded);
+        window_->startSearch();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(window_->skippedItemsText(), QString());
+        QVERIFY(window_->skippedItemsList().isEmpty());
+        QVERIFY(!bar->isVisible());
+    }
+
     void aRevealNoFileManagerTakesIsSaid() {
         openWindow(folderTrash_.get());
         auto* reveal = new TWRevealService(window_); // the session bus leads nowhere here

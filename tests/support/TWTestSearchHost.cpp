@@ -46,6 +46,11 @@ void TWRecordingSearchWindow::setContentsProgress(std::uint64_t read, std::uint6
     contentsProgress.emplace_back(read, toRead);
 }
 
+void TWRecordingSearchWindow::itemSkipped(const TWSkippedItem& item) {
+    skippedItems.push_back(item);
+    events.push_back("skipped");
+}
+
 bool TWRecordingSearchWindow::sawFormat(const char* format) const {
     for (const TWStatusText& status : statuses)
         if (status.format == format)

@@ -47,6 +47,7 @@ public:
     void searchDidStart() override;
     void searchDidEnd() override;
     void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) override;
+    void itemSkipped(const TWSkippedItem& item) override;
 
     // Whether some status line had this format.
     bool sawFormat(const char* format) const;
@@ -59,7 +60,8 @@ public:
     std::uint64_t bytesToRead = 0;
     // Every reading told, in order.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> contentsProgress;
-    std::vector<std::string> events; // "start", "end", "button on", "button off"
+    std::vector<TWSkippedItem> skippedItems;
+    std::vector<std::string> events; // "start", "end", "button on", "button off", "skipped"
     int starts = 0;
     int ends = 0;
 };

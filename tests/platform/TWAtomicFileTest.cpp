@@ -49,7 +49,7 @@ TEST(TWAtomicFileTest, TheEarlierFileStaysUntilTheNewOneIsCompleteAndNothingIsLe
         {
             TWAtomicFile file(path);
             ASSERT_EQ(file.open(), 0);
-            ASSERT_EQ(std::fputs("new", file.stream()) >= 0, true);
+            ASSERT_GE(std::fputs("new", file.stream()), 0);
             EXPECT_EQ(readFile(path), c.earlier ? "earlier" : "");
             if (c.end == End::commit)
                 EXPECT_EQ(file.commit(), 0);
@@ -60,8 +60,9 @@ TEST(TWAtomicFileTest, TheEarlierFileStaysUntilTheNewOneIsCompleteAndNothingIsLe
                   c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{"saved.json"});
         if (!c.expected.empty()) {
             EXPECT_EQ(readFile(path), c.expected);
-            if (c.earlier)
+            if (c.earlier) {
                 EXPECT_EQ(modeOf(path), 0604u); // a replaced file keeps its mode
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "cli/TWIndexWriter.h"
 
+#include "platform/TWAtomicFile.h"
+
 #include "cli/TWResultPrinter.h"
 
 #include <sys/stat.h>
@@ -38,13 +40,13 @@ std::shared_ptr<TWIndexWriter> TWIndexWriter::open(const std::string& path, std:
                                                    std::string host) {
     std::shared_ptr<TWIndexWriter> writer(new TWIndexWriter());
     writer->path_ = path;
-    writer->temporaryPath_ = path + ".partial-" + std::to_string(::getpid());
     writer->host_ = host.empty() ? hostName() : std::move(host);
-    writer->out_ = std::fopen(writer->temporaryPath_.c_str(), "wbx");
-    if (!writer->out_) {
-        error = "cannot write the index '" + path + "': " + std::strerror(errno);
+    writer->file_ = std::make_unique<TWAtomicFile>(path);
+    if (const int openError = writer->file_->open()) {
+        error = "cannot write the index '" + path + "': " + std::strerror(openError);
         return nullptr;
     }
+    writer->out_ = writer->file_->stream();
     static constexpr std::size_t kBuffer = 1 << 20;
     std::setvbuf(writer->out_, nullptr, _IOFBF, kBuffer);
     struct stat info {};
@@ -57,12 +59,7 @@ std::shared_ptr<TWIndexWriter> TWIndexWriter::open(const std::string& path, std:
     return writer;
 }
 
-TWIndexWriter::~TWIndexWriter() {
-    if (out_) {
-        std::fclose(out_);
-        ::unlink(temporaryPath_.c_str());
-    }
-}
+TWIndexWriter::~TWIndexWriter() = default; // an unfinished index leaves no file behind
 
 std::string TWIndexWriter::lineFor(std::string_view host, std::string_view path, std::uint64_t size,
                                    const TWTimestamp& modified, const TWStrongDigest& digest) {
@@ -84,18 +81,12 @@ void TWIndexWriter::addFile(const TWFileTable& table, TWFileIndex file, const TW
 void TWIndexWriter::finish(bool complete) {
     if (!out_)
         return;
-    const bool written = std::fflush(out_) == 0 && !std::ferror(out_) && ::fsync(::fileno(out_)) == 0;
-    const int writeError = errno;
-    std::fclose(out_);
     out_ = nullptr;
-    if (!written || !complete) {
-        ::unlink(temporaryPath_.c_str());
-        error_ = !complete ? "the search was stopped; the index '" + path_ + "' was not written"
-                           : "cannot write the index '" + path_ + "': " + std::strerror(writeError);
+    if (!complete) {
+        file_->discard();
+        error_ = "the search was stopped; the index '" + path_ + "' was not written";
         return;
     }
-    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        error_ = "cannot write the index '" + path_ + "': " + std::strerror(errno);
-        ::unlink(temporaryPath_.c_str());
-    }
+    if (const int writeError = file_->commit())
+        error_ = "cannot write the index '" + path_ + "': " + std::strerror(writeError);
 }

@@ -2,6 +2,8 @@
 
 #include "engine/TWIndexSink.h"
 
+class TWAtomicFile;
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,8 +17,8 @@
 // lowercase hexadecimal. Tools that group JSON (sqlite3, Spark) group several machines'
 // indexes by size and digest.
 //
-// The lines go to a temporary file beside the index, which takes the index's name once the
-// last line is written: a search that ends early leaves an earlier index as it was. Neither
+// The lines go to a temporary file beside the index (TWAtomicFile), which takes the index's
+// name once the last line is written: a search that ends early leaves an earlier index as it was. Neither
 // that file nor the earlier index is listed when the search walks the folder they are in.
 class TWIndexWriter final : public TWIndexSink {
 public:
@@ -42,7 +44,7 @@ private:
     TWIndexWriter() = default;
 
     std::string path_;
-    std::string temporaryPath_;
+    std::unique_ptr<TWAtomicFile> file_;
     std::string host_;
     std::FILE* out_ = nullptr;
     std::string pathBuffer_;

@@ -78,6 +78,9 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
         return std::nullopt;
     const std::uint64_t size = version.size;
     TWEdgesDigest digest{};
+    // A digest given up part way (a stop, a piece that could not be read) leaves its bytes in
+    // the hasher; they must not become part of this file's.
+    strong_.reset();
     if (size <= kEdgeBytes) {
         const auto length = static_cast<std::size_t>(size);
         if (!readExactly(fd.get(), edges_.get(), length, 0) ||

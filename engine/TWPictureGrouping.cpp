@@ -70,7 +70,9 @@ enum class Meeting {
 
 // The comparisons below count bits: on x86-64 with the processor's own instruction where it
 // has one (nearly all do), which makes them several times faster than the portable code.
-#if defined(__x86_64__)
+// Not under ThreadSanitizer: the clones' resolver runs while the program is being loaded,
+// before the sanitizer's runtime, and its instrumented entry crashes there.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define TW_COUNTING_BITS [[gnu::target_clones("popcnt", "default")]]
 #else
 #define TW_COUNTING_BITS

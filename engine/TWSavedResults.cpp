@@ -4,6 +4,7 @@
 #include "engine/TWSearchSettings.h"
 #include "model/TWJsonReader.h"
 #include "model/TWJsonText.h"
+#include "platform/TWAtomicFile.h"
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWRegularFileOpen.h"
 
@@ -343,43 +344,13 @@ int saveResultsToFile(const std::string& path, const TWSavedResults& results) {
         return std::fclose(out) != 0 && written ? errno : error;
     }
 
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    // A new file gets the mode the umask allows; a replaced one keeps its own.
-    mode_t mode = 0666;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
-    std::FILE* out = ::fdopen(fd, "w");
-    if (!out) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    TWAtomicFile file(path);
+    if (const int error = file.open())
         return error;
-    }
-    bool written = writeSavedResults(out, results) && ::fsync(::fileno(out)) == 0;
-    int error = written ? 0 : (errno ? errno : EIO);
-    if (std::fclose(out) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written)
-        ::unlink(temporary.c_str()); // the half-written new file, never the old one
-    return written ? 0 : error;
+    errno = 0;
+    if (!writeSavedResults(file.stream(), results))
+        return errno ? errno : EIO; // the temporary file goes with `file`
+    return file.commit();
 }
 
 // ---- Reading ----

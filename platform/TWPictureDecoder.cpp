@@ -116,6 +116,18 @@ TWPictureDecoding finishSample(VipsImage* small, TWPictureSample& sample) {
     return decoding;
 }
 
+// The most pixels a header may claim for a loader. JPEG and WebP are made small while they
+// are decoded; the other loaders hold a whole picture or frame at once (a GIF frame at four
+// bytes a pixel, an interlaced PNG, a HEIF without a thumbnail), so a header of a few bytes
+// claiming half a gigapixel would cost gigabytes on every reader thread: refused instead.
+std::uint64_t largestPixelsFor(std::string_view loader) {
+    if (loader == "VipsForeignLoadJpegSource" || loader == "VipsForeignLoadWebpSource")
+        return UINT64_MAX;
+    if (loader == "VipsForeignLoadNsgifSource")
+        return std::uint64_t{1} << 25; // 32 megapixels, 128 MiB a frame
+    return std::uint64_t{1} << 27;     // 128 megapixels
+}
+
 TWPictureDecoding decodeWithVips(VipsSource* source) {
     const char* loader = vips_foreign_find_load_source(source);
     if (!loader || !isTrustedLoader(loader)) {
@@ -128,6 +140,11 @@ TWPictureDecoding decodeWithVips(VipsSource* source) {
         Owned<VipsImage> header(vips_image_new_from_source(source, "", nullptr));
         if (!header)
             return failure(vipsError("cannot read the picture's header"));
+        const auto pixels = static_cast<std::uint64_t>(header.get()->Xsize) *
+                            static_cast<std::uint64_t>(header.get()->Ysize);
+        if (pixels > largestPixelsFor(loader))
+            return failure("too large to decode (" + std::to_string(header.get()->Xsize) + " x " +
+                           std::to_string(header.get()->Ysize) + " pixels)");
         const bool swap = vips_image_get_orientation_swap(header.get());
         sample.width = static_cast<std::uint32_t>(swap ? header.get()->Ysize : header.get()->Xsize);
         sample.height = static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);

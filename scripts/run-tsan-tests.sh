@@ -21,9 +21,15 @@ fi
 ninja -C "$build_dir" "${targets[@]}"
 
 # Report every race, and fail the run on the first one.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$source_dir/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
+# The searches for similar pictures are left out: the tests make their pictures, and the search
+# decodes them, through libvips and its codecs, whose threads meet through locks of their own
+# that the sanitizer cannot see (tests/tsan-suppressions.txt quiets most, not all, of what
+# that makes it report). Their grouping, and the reader threads they share with the contents
+# pass, are run here.
 # shellcheck disable=SC2086
-ctest --test-dir "$build_dir/tests/engine" --output-on-failure -j 2 ${TWINFIND_TSAN_CTEST_ARGS:-}
+ctest --test-dir "$build_dir/tests/engine" --output-on-failure -j 2 -E '^TWSimilarPicturesSearchTest\.' \
+    ${TWINFIND_TSAN_CTEST_ARGS:-}
 # shellcheck disable=SC2086
 ctest --test-dir "$build_dir/tests/platform" --output-on-failure -j 2 -R '^DirectoryWalker\.' \
     ${TWINFIND_TSAN_CTEST_ARGS:-}

@@ -44,18 +44,6 @@ std::string drain(std::FILE* file) {
     return text;
 }
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string name = entry->d_name; name != "." && name != "..")
-                names.push_back(name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class CleanupSafetyTest : public ::testing::Test {
 protected:
     // Runs the action on `results` as the command line would.

@@ -85,8 +85,10 @@ TEST(TWIndexWriterTest, TheIndexReplacesAnEarlierOneOnlyWhenComplete) {
     // No temporary file is left beside it.
     DIR* folder = ::opendir(tree.root().c_str());
     ASSERT_TRUE(folder);
-    while (dirent* entry = ::readdir(folder))
-        EXPECT_EQ(std::string(entry->d_name).find(".partial"), std::string::npos) << entry->d_name;
+    while (dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        EXPECT_TRUE(name == "." || name == ".." || name[0] != '.') << name;
+    }
     ::closedir(folder);
     std::string error;
     EXPECT_FALSE(TWIndexWriter::open(tree.path("missing/folder/index.jsonl"), error));

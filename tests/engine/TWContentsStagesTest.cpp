@@ -188,6 +188,26 @@ TEST(TWContentsStagesTest, ManyFilesOfOneSizeSplitIntoTheirSets) {
     EXPECT_EQ(std::min(sets[0].size(), sets[1].size()), count / 3);
 }
 
+// A digest given up part way leaves nothing behind in the reader: the next small file's
+// SHA-256, which vouches for it in the groups, the cache and the index, is of its own bytes.
+TEST(TWContentsStagesTest, ADigestGivenUpPartWayLeavesNothingInTheNext) {
+    TWFixtureTree tree;
+    Stages stages;
+    const TWFileIndex large = stages.recorded.add(tree.file("large", randomBytes(3 * kPiece, 9)));
+    const TWFileIndex small = stages.recorded.add(tree.file("small", "tiny file"));
+    std::atomic<std::uint64_t> bytesRead{0};
+    TWContentsReading fresh(stages.recorded.table());
+    const auto expected = fresh.wholeDigest(small, nullptr, {}, bytesRead);
+    ASSERT_TRUE(expected);
+
+    TWContentsReading reading(stages.recorded.table());
+    int pieces = 0;
+    EXPECT_FALSE(reading.wholeDigest(large, nullptr, [&] { return ++pieces < 2; }, bytesRead));
+    const auto edges = reading.edgesDigest(small);
+    ASSERT_TRUE(edges);
+    EXPECT_EQ(*edges, expected->bytes);
+}
+
 // A file changed after it was recorded, or while it is being read, is in no set: its version
 // is checked when it is opened and again after its last byte.
 TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {

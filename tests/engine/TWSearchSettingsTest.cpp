@@ -35,6 +35,8 @@ std::vector<std::string> flagsOn(const TWSearchSettings& s) {
         {"matchCreated", s.matchCreated},
         {"matchContents", s.matchContents},
         {"matchResourceFork", s.matchResourceFork},
+        {"matchWholeFolders", s.matchWholeFolders},
+        {"matchPictures", s.matchPictures},
     };
     std::vector<std::string> on;
     for (const auto& [name, value] : flags)
@@ -69,6 +71,9 @@ TEST(SearchSettingsReading, KeysTurnOnExactlyTheirFlags) {
         {"invisibles", {{"TWInvisiblesFilter", ""}}, {"willIgnoreInvisibles"}},
         {"links", {{"TWSymLinkAliasFilter", ""}}, {"willFilterSymLinksAndAliases"}},
         {"forks", {{"TWExamineResourceForks", ""}}, {"matchResourceFork"}},
+        {"whole folders", {{"TWWholeFoldersMatch", ""}},
+         {"matchSizes", "matchContents", "matchWholeFolders"}},
+        {"pictures", {{"TWPicturesMatch", "TWLoose"}}, {"matchPictures"}},
         // Presence alone counts, whatever the value.
         {"presence with a number", {{"TWSizesMatch", 0}}, {"matchSizes"}},
         {"exact names", {{"TWNamesMatch", "TWExact"}}, {"matchExactNames"}},

@@ -35,18 +35,6 @@ TWFileVersion versionOf(const std::string& path) {
     return stat ? stat->version() : TWFileVersion{};
 }
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string name = entry->d_name; name != "." && name != "..")
-                names.push_back(name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A file system mounted on a folder for the life of the object, when this process may.
 class ScopedMount {
 public:

@@ -74,6 +74,15 @@ TEST(TWPictureDecoderTest, theExifOrientationIsApplied) {
     EXPECT_LT(meanDifference(*decoding.sample, scene), 6.0);
 }
 
+// 93 bytes of GIF whose header claims 9765 x 58414 pixels: decoding it would take more than
+// 2 GiB for one frame.
+const char kHugeGif[] =
+    "\x47\x49\x46\x38\x39\x61\x18\x00\x10\x00\x80\x00\x00\x47\x70\x4c\xff\xff\xff\x21"
+    "\xff\x0b\x4e\x45\x54\x53\x43\x41\x50\x45\x32\x2e\x30\x03\x01\x00\x00\x00\x21\xf9"
+    "\x04\x05\x00\x00\x00\x00\x2c\x01\x00\x55\xe3\x24\x26\xd9\x00\x00\x00\x00\x00\x18"
+    "\x00\x10\x00\x00\x02\x11\x8c\x8f\xa9\xcb\xed\x0f\xa3\x2d\x00\x00\x00\x00\x00\x00"
+    "\x00\x9c\xb4\xda\x8b\xb3\xde\xbc\xfb\xaf\x14\x00\x3b";
+
 TEST(TWPictureDecoderTest, whatIsNoPictureOrABrokenOneIsAnError) {
     TWFixtureTree tree;
     const TWTestScene scene = makeScene(320, 200, 9);
@@ -97,6 +106,7 @@ TEST(TWPictureDecoderTest, whatIsNoPictureOrABrokenOneIsAnError) {
         {"drawing.jpg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"},
         {"document.jpg", "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n"},
         {"pixels.jpg", "P2\n2 2\n255\n0 255\n255 0\n"},
+        {"huge.gif", std::string(kHugeGif, sizeof kHugeGif - 1)},
     };
     for (const auto& broken : cases) {
         SCOPED_TRACE(broken.name);
@@ -106,6 +116,10 @@ TEST(TWPictureDecoderTest, whatIsNoPictureOrABrokenOneIsAnError) {
         const auto* start = reinterpret_cast<const std::uint8_t*>(broken.contents.data());
         EXPECT_FALSE(decodePictureSample({start, broken.contents.size()}).sample);
     }
+    // Refused by its header, before anything is allocated for its pixels.
+    const TWPictureDecoding huge = decodeFile(tree.path("huge.gif"));
+    EXPECT_NE(huge.error.find("too large to decode (9765 x 58414 pixels)"), std::string::npos)
+        << huge.error;
 }
 
 TEST(TWPictureDecoderTest, aDescriptorIsReadFromItsStartWhereverItWasLeft) {

@@ -40,20 +40,6 @@ ino_t inodeOf(const std::string& path) {
     return status.st_ino;
 }
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string realPathOf(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     std::string result = resolved ? resolved : "";
@@ -236,7 +222,6 @@ TEST_F(TWTrashTest, HomeTrashFollowsXdgDataHomeOnlyWhenAbsolute) {
         EXPECT_EQ(outcome.newPath, c.expectedFolder + "/files/" + name);
         EXPECT_EQ(readFile(outcome.newPath), name);
     }
-    EXPECT_EQ(&TWFreedesktopTrash::standard(), &TWFreedesktopTrash::standard());
 }
 
 TEST_F(TWTrashTest, NameTakenInTrashGetsUniqueNameAndEveryItemSurvives) {

@@ -1,6 +1,8 @@
 #include "support/TWTestFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -39,4 +41,16 @@ bool editInPlaceKeepingTime(const std::string& path, std::uint64_t offset, char 
     }
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::string name = entry->d_name; name != "." && name != "..")
+                names.push_back(name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

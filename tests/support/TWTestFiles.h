@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Small things tests do to and with files outside a TWFixtureTree.
 
@@ -14,3 +15,5 @@ std::string randomBytes(std::size_t size, unsigned seed);
 // Overwrites one byte of a file in place and puts its modification time back, as a careless
 // tool might: only the change time tells. False when the file could not be edited so.
 bool editInPlaceKeepingTime(const std::string& path, std::uint64_t offset = 0, char byte = '#');
+// The names in a folder, sorted, without "." and ".."; empty when it cannot be listed.
+std::vector<std::string> namesIn(const std::string& folder);

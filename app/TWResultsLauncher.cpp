@@ -9,13 +9,51 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
 
 TWResultsLauncher::TWResultsLauncher(TWTrash& trash, TWMainThread& mainThread)
-    : trash_(trash), mainThread_(mainThread) {}
+    : trash_(trash), mainThread_(mainThread) {
+    quitQuestion_ = [](QWidget* parent, const QString& text) {
+        QMessageBox question(QMessageBox::Question, tr("Quit Twinfind?"), text,
+                             QMessageBox::Cancel, parent);
+        question.setObjectName(QStringLiteral("quitQuestion"));
+        QPushButton* quit = question.addButton(tr("&Quit"), QMessageBox::AcceptRole);
+        question.setDefaultButton(QMessageBox::Cancel);
+        question.exec();
+        return question.clickedButton() == quit;
+    };
+}
+
+QString TWResultsLauncher::quitQuestionText() const {
+    int running = 0;
+    int unsaved = 0;
+    for (const auto& window : windows_) {
+        if (!window)
+            continue;
+        if (window->isSearching())
+            ++running;
+        else if (window->holdsUnsavedChoices())
+            ++unsaved;
+    }
+    QStringList lines;
+    if (running > 0)
+        lines << tr("%n search(es) still running will be stopped.", nullptr, running);
+    if (unsaved > 0)
+        lines << tr("The files Select by Rule chose to keep in %n results window(s) were not "
+                    "saved.",
+                    nullptr, unsaved);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TWResultsLauncher::mayQuit(QWidget* parent) {
+    const QString text = quitQuestionText();
+    return text.isEmpty() || !quitQuestion_ || quitQuestion_(parent, text);
+}
 
 void TWResultsLauncher::launchSearch(const std::vector<std::string>& startPaths,
                                      const TWSearchParams& params) {
@@ -33,6 +71,14 @@ void TWResultsLauncher::present(TWResultsWindowController* window) {
     }
     std::erase_if(searches_, [](const auto& search) { return search.expired(); });
     searches_.push_back(window->searchController());
+    std::erase_if(windows_, [](const auto& shown) { return shown.isNull(); });
+    windows_.emplace_back(window);
+    QObject::connect(window, &TWResultsWindowController::quitRequested, window, [this, window] {
+        if (!mayQuit(window))
+            return;
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
     QObject::connect(window, &TWResultsWindowController::openResultsRequested, window,
                      [this](const QString& file) {
                          openSavedResults(QFile::encodeName(file).toStdString());

@@ -4,8 +4,10 @@
 #include "setup/TWSearchLauncher.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,15 @@ public:
     // Why a results file cannot be opened, for a message box.
     static QString problemText(const std::string& file, const TWSavedResultsProblem& problem);
 
+    // Asks once, when a results window's search still runs or its Select by Rule choices
+    // were not saved, whether to quit all the same.
+    bool mayQuit(QWidget* parent) override;
+    // Asks the question (`text` says what would be lost); true to quit. Tests replace it.
+    using QuitQuestion = std::function<bool(QWidget* parent, const QString& text)>;
+    void setQuitQuestion(QuitQuestion question) { quitQuestion_ = std::move(question); }
+    // What mayQuit() would ask about: empty when nothing would be lost.
+    QString quitQuestionText() const;
+
     // Tells every search still running to stop and lets their ends run, for at most
     // `milliseconds`.
     void stopRunningSearches(int milliseconds);
@@ -52,6 +63,8 @@ private:
     TWTrash& trash_;
     TWMainThread& mainThread_;
     std::vector<std::weak_ptr<TWSearchController>> searches_;
+    std::vector<QPointer<TWResultsWindowController>> windows_;
+    QuitQuestion quitQuestion_;
     bool cacheAlways_ = false;
     std::shared_ptr<TWDigestCache> digestCache_; // opened for the first search that uses it
 };

@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
         mainWindow.mainWindow()->show();
     }
     int status = QApplication::exec();
-    // Closing the main window quits whatever results windows are open; no worker is left
-    // inside a walk while the process exits.
+    // The last window has closed, or File › Quit closed them all: no worker of a search whose
+    // window went is left inside a walk while the process exits.
     launcher.stopRunningSearches(3000);
     return status;
 }

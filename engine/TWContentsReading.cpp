@@ -148,7 +148,6 @@ std::vector<std::vector<TWFileIndex>>
 TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                                 const std::function<bool()>& keepGoing,
                                 std::atomic<std::uint64_t>& bytesRead,
-                                std::atomic<std::uint64_t>& bytesToRead,
                                 std::vector<TWStrongDigest>* setDigests,
                                 std::vector<TWFileIndex>* unreadable) {
     if (setDigests)
@@ -214,8 +213,10 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                 continue;
             }
             const std::uint8_t* firstBytes = firstPiece == Piece::zeros ? zeroPiece() : firstPiece_.get();
-            if (firstPiece == Piece::bytes)
+            if (firstPiece == Piece::bytes) {
                 bytesRead.fetch_add(length, std::memory_order_relaxed);
+                bytesReadSoFar_ += length;
+            }
             Set same;
             same.push_back(set[0]);
             std::map<std::uint64_t, Set> others; // by a fast hash of their piece
@@ -227,8 +228,10 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                     continue;
                 }
                 const std::uint8_t* bytes = piece == Piece::zeros ? zeroPiece() : otherPiece_.get();
-                if (piece == Piece::bytes)
+                if (piece == Piece::bytes) {
                     bytesRead.fetch_add(length, std::memory_order_relaxed);
+                    bytesReadSoFar_ += length;
+                }
                 // Two holes are equal without a look; anything else is compared byte for byte.
                 if ((piece == Piece::zeros && firstPiece == Piece::zeros) ||
                     std::memcmp(firstBytes, bytes, length) == 0)
@@ -241,7 +244,6 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
             for (auto& [hash, bucket] : others) {
                 if (bucket.size() < 2)
                     continue;
-                bytesToRead.fetch_add(bucket.size() * length, std::memory_order_relaxed);
                 if (set.hasher) {
                     bucket.hasher = std::make_shared<TWStrongHasher>();
                     bucket.hasher->copyFrom(*set.hasher); // the bytes before this piece
@@ -307,6 +309,7 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
         if (!readExactly(fd.get(), firstPiece_.get(), length, offset))
             return std::nullopt;
         bytesRead.fetch_add(length, std::memory_order_relaxed);
+        bytesReadSoFar_ += length;
         strong_.update({firstPiece_.get(), length});
     }
     const TWStrongDigest digest = strong_.digest();

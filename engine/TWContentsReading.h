@@ -67,8 +67,7 @@ public:
     // where a set splits, and two buffers of kPieceBytes serve any number of files. Holes of
     // sparse files are not read: they hold zeros, and two holes are equal. A file
     // that cannot be read to its end, or changes meanwhile, drops out; sets of one are
-    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read, and
-    // `bytesToRead` grows by what a split makes it read again.
+    // dropped. Empty when `keepGoing` says stop. `bytesRead` counts the bytes read.
     // With `setDigests`, also the strong digest of each set's bytes, in the order of the
     // sets: only the first file of each set is hashed, since the others were found to hold
     // the same bytes piece by piece (a set that splits off takes over the state of the one
@@ -77,7 +76,6 @@ public:
     std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
                                                        const std::function<bool()>& keepGoing,
                                                        std::atomic<std::uint64_t>& bytesRead,
-                                                       std::atomic<std::uint64_t>& bytesToRead,
                                                        std::vector<TWStrongDigest>* setDigests = nullptr,
                                                        std::vector<TWFileIndex>* unreadable = nullptr);
     // The strong digest of all the file's bytes, read at the version the walk saw; nothing
@@ -99,6 +97,10 @@ public:
     // A strong digest of the file's resource fork; nothing when it cannot be read whole.
     std::optional<TWStrongDigest> resourceForkDigest(TWFileIndex file);
 
+    // The bytes this reader has counted into `bytesRead` by splitByBytes and wholeDigest: what
+    // one job read, as the difference before and after it.
+    std::uint64_t bytesReadSoFar() const { return bytesReadSoFar_; }
+
 private:
     struct Member;
     // What reading one piece of a file gave: its bytes (in the buffer), a hole of a sparse
@@ -113,4 +115,5 @@ private:
     std::unique_ptr<std::uint8_t[]> firstPiece_; // lazily: kPieceBytes each
     std::unique_ptr<std::uint8_t[]> otherPiece_;
     TWStrongHasher strong_;
+    std::uint64_t bytesReadSoFar_ = 0;
 };

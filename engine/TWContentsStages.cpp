@@ -95,6 +95,18 @@ TWCandidateGroups TWContentsStages::splitByValue(const TWCandidateGroups& groups
     return result;
 }
 
+std::uint64_t TWContentsStages::plannedBytes(const TWCandidateGroups& files,
+                                             const TWFileTable& table) {
+    std::uint64_t planned = 0;
+    for (const auto& group : files) {
+        for (TWFileIndex file : group) {
+            const std::uint64_t size = table.file(file).size;
+            planned += std::min(size, 2 * kEdgeBytes) + (size > kEdgeBytes ? size : 0);
+        }
+    }
+    return planned;
+}
+
 TWContentsStages::EdgesResult
 TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
                                std::vector<TWHeadPrefetch::Result> known) {
@@ -167,7 +179,11 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     for (std::size_t position = 0; position < files.size(); ++position)
         if (work[position] != Work::none)
             jobs.push_back({static_cast<std::uint32_t>(position), files[position]});
-    progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
+    // Edges known already are not read; they were planned with the rest.
+    std::uint64_t allEdges = 0;
+    for (TWFileIndex file : files)
+        allEdges += std::min(table_.file(file).size, 2 * kEdgeBytes);
+    progress_.spare(allEdges - planned);
     std::vector<std::optional<std::uint64_t>> physical(scheduler_.wantsPhysicalOffsets() ? files.size() : 0);
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
@@ -207,7 +223,6 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
 
 TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups) {
     std::vector<TWReadScheduler::Job> jobs;
-    std::uint64_t planned = 0;
     // Per set: the members' known whole digests (none without known digests), and how many.
     std::vector<std::vector<std::optional<TWStrongDigest>>> wholes(groups.size());
     std::vector<std::size_t> wholeCount(groups.size(), 0);
@@ -220,9 +235,9 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
                 wholeCount[g] += wholes[g].back().has_value();
             }
         }
-        planned += table_.file(groups[g].front()).size * (groups[g].size() - wholeCount[g]);
+        // Files whose whole digests are known are not read.
+        progress_.spare(table_.file(groups[g].front()).size * wholeCount[g]);
     }
-    progress_.bytesToRead.fetch_add(planned, std::memory_order_relaxed);
     if (!physicalOffsets_.empty())
         scheduler_.setPhysicalOffsets(std::move(physicalOffsets_));
     // Each set is read whole by one reader; a set finished before a stop stays confirmed.
@@ -230,13 +245,13 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
     read(jobs, [&](std::uint32_t g, TWContentsReading& reading) {
         auto keepGoing = [this] { return !scheduler_.cancelled(); };
         TWCandidateGroups identical;
+        const std::uint64_t readBefore = reading.bytesReadSoFar();
         std::vector<TWFileIndex> unreadable;
         if (wholeCount[g] == 0) {
             std::vector<TWStrongDigest> setDigests;
             const bool fill = known_ && known_->keepsWhatIsRead();
             identical = reading.splitByBytes(groups[g], keepGoing, progress_.bytesRead,
-                                             progress_.bytesToRead, fill ? &setDigests : nullptr,
-                                             &unreadable);
+                                             fill ? &setDigests : nullptr, &unreadable);
             for (std::size_t set = 0; set < setDigests.size(); ++set)
                 for (TWFileIndex file : identical[set])
                     known_->noteWhole(file, setDigests[set]);
@@ -247,8 +262,14 @@ TWCandidateGroups TWContentsStages::groupByBytes(const TWCandidateGroups& groups
             return;
         for (TWFileIndex file : unreadable)
             noteUnreadable(file);
-        // Every file of the set is settled now: confirmed, or dropped.
+        // Every file of the set is settled now: confirmed, or dropped. What its plan held
+        // beyond what was read (files that left the set early) was not needed.
         settle(groups[g].size());
+        const std::uint64_t setPlan =
+            table_.file(groups[g].front()).size * (groups[g].size() - wholeCount[g]);
+        const std::uint64_t setRead = reading.bytesReadSoFar() - readBefore;
+        if (setPlan > setRead)
+            progress_.spare(setPlan - setRead);
         splits[g] = std::move(identical);
     });
     TWCandidateGroups result;

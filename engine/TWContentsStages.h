@@ -7,6 +7,7 @@
 #include "model/TWContentsDigest.h"
 #include "model/TWFileTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -21,11 +22,26 @@ using TWCandidateGroups = std::vector<std::vector<TWFileIndex>>;
 
 // How far the contents pass has got, shared by its stages and read by the search's progress
 // line: candidates whose fate is settled, and bytes read of the bytes planned.
+//
+// The plan (`bytesToRead`) is made once, before anything is read, as the most the pass could
+// read; it never grows, so that a bar drawn from it only moves forward. What turns out not to
+// be needed (a digest known already, a file told apart by its edges or early in its bytes)
+// counts as `bytesSpared`, so the done part reaches the plan when the pass ends.
 struct TWContentsProgress {
     std::atomic<std::uint64_t> settled{0};
     std::uint64_t candidates = 0;
     std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<std::uint64_t> bytesSpared{0};
     std::atomic<std::uint64_t> bytesToRead{0};
+
+    // Bytes read or found unneeded, never more than the plan (a split's second look at a
+    // piece is read beyond it).
+    std::uint64_t bytesDone() const {
+        return std::min(bytesRead.load(std::memory_order_relaxed) +
+                            bytesSpared.load(std::memory_order_relaxed),
+                        bytesToRead.load(std::memory_order_relaxed));
+    }
+    void spare(std::uint64_t bytes) { bytesSpared.fetch_add(bytes, std::memory_order_relaxed); }
 };
 
 // The stages of the contents pass, each a function from sets of candidates to sets, in order
@@ -67,6 +83,9 @@ public:
 
     static TWCandidateGroups splitByKind(const TWCandidateGroups& groups, const TWFileTable& table,
                                          TWItemKind kind);
+    // The most groupByEdges and groupByBytes could read of these regular files: every file's
+    // edges, and every larger file whole.
+    static std::uint64_t plannedBytes(const TWCandidateGroups& files, const TWFileTable& table);
 
     struct EdgesResult {
         TWCandidateGroups confirmed; // files of at most kEdgeBytes

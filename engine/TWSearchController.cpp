@@ -309,8 +309,7 @@ TWContentsStages::Checkpoint TWSearchController::stageCheckpoint(TWContentsProgr
         postStatus({format,
                     {static_cast<std::int64_t>(std::min(settled + 1, progress.candidates)),
                      static_cast<std::int64_t>(progress.candidates)}},
-                   progress.bytesRead.load(std::memory_order_relaxed),
-                   progress.bytesToRead.load(std::memory_order_relaxed));
+                   progress.bytesDone(), progress.bytesToRead.load(std::memory_order_relaxed));
         nextCheckTime_ = now + 12;
         return true;
     };

@@ -28,8 +28,9 @@ public:
     // A search ended: the progress indicator stops, the groups table shows the controller's
     // groups, the button shows the redo image and is enabled.
     virtual void searchDidEnd() = 0;
-    // The contents pass's reading so far: `bytesRead` of the `bytesToRead` it has planned,
-    // with each of the pass's status lines. The total can grow while the pass goes on.
+    // The contents pass's reading so far: `bytesRead` (bytes read, or found not needed) of
+    // the `bytesToRead` it planned, with each of the pass's status lines. The plan is made
+    // once per pass and the part done only grows.
     virtual void setContentsProgress(std::uint64_t bytesRead, std::uint64_t bytesToRead) {
         (void)bytesRead;
         (void)bytesToRead;

@@ -125,7 +125,11 @@ void TWSearchSettings::readParamDict(const TWSearchParams& params) {
 }
 
 void TWSearchSettings::setExtensions(const std::vector<std::string>& list) {
+    // "jpg" and ".jpg" both name the extension: the dot is not part of it.
     extensions = list;
+    for (std::string& extension : extensions)
+        if (extension.size() > 1 && extension.front() == '.')
+            extension.erase(0, 1);
     willFilterExtensions = !extensions.empty();
 }
 

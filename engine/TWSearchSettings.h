@@ -42,7 +42,7 @@ struct TWSearchSettings {
     bool matchPictures = false;
     TWPictureSimilarity pictureSimilarity = TWPictureSimilarity::normal;
 
-    std::vector<std::string> extensions;  // compared as stored
+    std::vector<std::string> extensions;  // compared as stored, but for a leading dot
     std::vector<std::string> hfsTypes;    // each between single quotes
     std::vector<std::string> hfsCreators; // each between single quotes
     std::uint64_t minimumSize = 0;

@@ -9,6 +9,15 @@ void TWDuplicateGroup::addNode(TWFileSystemPathRef node) {
     fsNodes_.push_back(std::move(node));
 }
 
+void TWDuplicateGroup::removeNodes(const std::unordered_set<const TWFileSystemPath*>& nodes) {
+    std::erase_if(fsNodes_, [&](const TWFileSystemPathRef& node) {
+        if (!nodes.contains(node.get()))
+            return false;
+        size_ -= node->fileSize();
+        return true;
+    });
+}
+
 TWFileSystemPath* TWDuplicateGroup::nodeAtIndex(std::uint32_t index) const {
     return index < fsNodes_.size() ? fsNodes_[index].get() : nullptr;
 }

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The nodes that share one match key, with the running total of their sizes. Made with its
-// first node; members are only ever added. Used by one thread at a time; compares by
-// identity.
+// first node; members are added, and taken out only when a results window drops them. Used
+// by one thread at a time; compares by identity.
 class TWDuplicateGroup {
 public:
     explicit TWDuplicateGroup(TWFileSystemPathRef node) { addNode(std::move(node)); }
@@ -23,6 +24,8 @@ public:
 
     void addNode(TWFileSystemPathRef node);
     void reserve(std::size_t count) { fsNodes_.reserve(count); }
+    // Takes these members out; the others keep their order, and the total follows.
+    void removeNodes(const std::unordered_set<const TWFileSystemPath*>& nodes);
 
     const std::vector<TWFileSystemPathRef>& fsNodes() const { return fsNodes_; }
     // Nothing when the index is not below count().

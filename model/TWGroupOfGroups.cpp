@@ -12,6 +12,8 @@ void TWGroupOfGroups::addGroup(TWDuplicateGroupRef group) {
     sizes_.push_back(group->size());
     combinedFileSize_ += sizes_.back();
     groups_.push_back(std::move(group));
+    order_.clear();
+    shownAt_.clear();
 }
 
 void TWGroupOfGroups::removeAll() {
@@ -21,9 +23,13 @@ void TWGroupOfGroups::removeAll() {
     sizes_.clear();
     fileCount_ = 0;
     combinedFileSize_ = 0;
+    order_.clear();
+    shownAt_.clear();
 }
 
 void TWGroupOfGroups::update() {
+    order_.clear();
+    shownAt_.clear();
     held_.clear();
     firstIndex_.clear();
     fileCount_ = 0;
@@ -57,7 +63,8 @@ TWGroupOfGroups::positionOfFlatIndex(std::int32_t flatIndex) const {
     // never empty, so no two groups share a first index.
     auto after = std::upper_bound(firstIndex_.begin(), firstIndex_.end(), flat);
     auto group = static_cast<std::size_t>(after - firstIndex_.begin()) - 1;
-    return Position{static_cast<std::int32_t>(group), flat - firstIndex_[group]};
+    return Position{static_cast<std::int32_t>(group),
+                    order_.empty() ? flat - firstIndex_[group] : order_[flat]};
 }
 
 TWFileSystemPath* TWGroupOfGroups::fsPathAtIndex(std::int32_t flatIndex) const {
@@ -93,6 +100,36 @@ std::int32_t TWGroupOfGroups::flatIndexOfNode(std::int32_t groupIndex,
     const auto& members = group->fsNodes();
     for (std::size_t i = 0; i < members.size(); ++i)
         if (members[i].get() == node)
-            return firstFlatIndexOfGroup(groupIndex) + static_cast<std::int32_t>(i);
+            return flatIndexOfMember(groupIndex, static_cast<std::uint32_t>(i));
     return -1;
+}
+
+std::int32_t TWGroupOfGroups::flatIndexOfMember(std::int32_t groupIndex,
+                                                std::uint32_t memberIndex) const {
+    const TWDuplicateGroup* group = groupAtIndex(groupIndex);
+    if (!group || memberIndex >= group->count())
+        return -1;
+    const std::uint32_t natural = firstIndex_[static_cast<std::size_t>(groupIndex)] + memberIndex;
+    return static_cast<std::int32_t>(shownAt_.empty() ? natural : shownAt_[natural]);
+}
+
+void TWGroupOfGroups::setMemberOrder(std::vector<std::uint32_t> order) {
+    order_.clear();
+    shownAt_.clear();
+    if (order.size() != fileCount_)
+        return;
+    constexpr std::uint32_t kUnset = 0xffffffffu;
+    shownAt_.assign(fileCount_, kUnset);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        const std::uint32_t first = firstIndex_[g];
+        const std::uint32_t count = groups_[g]->count();
+        for (std::uint32_t flat = first; flat < first + count; ++flat) {
+            if (order[flat] >= count || shownAt_[first + order[flat]] != kUnset) {
+                shownAt_.clear();
+                return;
+            }
+            shownAt_[first + order[flat]] = flat;
+        }
+    }
+    order_ = std::move(order);
 }

@@ -23,7 +23,7 @@ public:
         float height = 0;
         bool operator==(const IconSize&) const = default;
     };
-    // Where a flat index lies.
+    // Where a flat index lies: the group, and the member's index in the group's own order.
     struct Position {
         std::int32_t groupIndex = -1;
         std::uint32_t memberIndex = 0;
@@ -54,6 +54,21 @@ public:
     std::uint64_t groupSize(std::int32_t groupIndex) const;
     // The flat index of `node` inside the group at `groupIndex`; -1 when it is not a member.
     std::int32_t flatIndexOfNode(std::int32_t groupIndex, const TWFileSystemPath* node) const;
+    // The flat index at which the member `memberIndex` (in its group's own order) of the
+    // group at `groupIndex` shows; -1 when out of range.
+    std::int32_t flatIndexOfMember(std::int32_t groupIndex, std::uint32_t memberIndex) const;
+
+    // The members of each group shown in another order (a sort of the files table): by flat
+    // index, the index of the member shown there in its group's own order; each group's
+    // flat range is a permutation of its members. Groups stay where they are. Ignored
+    // unless it has one entry per file; dropped whenever the groups change.
+    void setMemberOrder(std::vector<std::uint32_t> order);
+    // The member (in its group's own order) shown at `flat`, a flat index of the group whose
+    // first flat index is `first`: for walks through the groups that know where they are.
+    std::uint32_t memberShownAt(std::uint32_t flat, std::uint32_t first) const {
+        return order_.empty() ? flat - first : order_[flat];
+    }
+    bool hasMemberOrder() const { return !order_.empty(); }
 
     const std::vector<TWDuplicateGroupRef>& groups() const { return groups_; }
 
@@ -68,4 +83,6 @@ private:
     std::uint32_t fileCount_ = 0;
     std::uint64_t combinedFileSize_ = 0;
     IconSize size_;
+    std::vector<std::uint32_t> order_;   // by flat index: the member shown there
+    std::vector<std::uint32_t> shownAt_; // by flat index in the groups' own order: where it shows
 };

@@ -53,7 +53,9 @@ TWFileCommands::SelectionFigures TWFileCommands::selectionFigures() const {
         const auto& members = group->fsNodes();
         for (int m = 0; m < count; ++m)
             if (rows.contains(first + m) == sumSelected)
-                sum += members[static_cast<std::size_t>(m)]->fileSize();
+                sum += members[groups.memberShownAt(static_cast<std::uint32_t>(first + m),
+                                                    static_cast<std::uint32_t>(first))]
+                           ->fileSize();
         figures.bytes += sumSelected ? sum : groups.groupSize(g) - sum;
     }
     return figures;
@@ -65,7 +67,8 @@ void TWFileCommands::selectRows(const std::vector<int>& ascendingRows) {
 
 void TWFileCommands::selectRowsOfCommand(const std::vector<int>& ascendingRows) {
     // The rows and the groups are walked in step, so that a million rows cost no lookups.
-    const auto& groups = model_.groups().groups();
+    const TWGroupOfGroups& shown = model_.groups();
+    const auto& groups = shown.groups();
     std::vector<int> rows;
     rows.reserve(ascendingRows.size());
     std::size_t g = 0;
@@ -75,7 +78,9 @@ void TWFileCommands::selectRowsOfCommand(const std::vector<int>& ascendingRows) 
             first += static_cast<int>(groups[g++]->count());
         if (g == groups.size())
             break;
-        if (!groups[g]->fsNodes()[static_cast<std::size_t>(row - first)]->isReference())
+        const std::uint32_t member =
+            shown.memberShownAt(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(first));
+        if (!groups[g]->fsNodes()[member]->isReference())
             rows.push_back(row);
     }
     selectRows(rows);
@@ -85,8 +90,9 @@ std::vector<const TWFileSystemPath*> TWFileCommands::selectAllButKept(
     const TWKeepRules& rules, const TWFolderList& startFolders) {
     std::vector<const TWFileSystemPath*> kept;
     std::vector<int> rows;
-    int first = 0;
-    for (const TWDuplicateGroupRef& group : model_.groups().groups()) {
+    const TWGroupOfGroups& groups = model_.groups();
+    std::int32_t g = 0;
+    for (const TWDuplicateGroupRef& group : groups.groups()) {
         const TWKeepChoice choice = rules.choose(*group, startFolders);
         kept.push_back(choice.kept);
         // The files to act on come in the group's order.
@@ -94,12 +100,14 @@ std::vector<const TWFileSystemPath*> TWFileCommands::selectAllButKept(
         std::size_t next = 0;
         for (std::size_t m = 0; m < members.size() && next < choice.toActOn.size(); ++m) {
             if (members[m].get() == choice.toActOn[next]) {
-                rows.push_back(first + static_cast<int>(m));
+                rows.push_back(groups.flatIndexOfMember(g, static_cast<std::uint32_t>(m)));
                 ++next;
             }
         }
-        first += static_cast<int>(members.size());
+        ++g;
     }
+    if (groups.hasMemberOrder())
+        std::sort(rows.begin(), rows.end()); // a sorted table shows members in another order
     selectRowsOfCommand(rows);
     return kept;
 }
@@ -108,14 +116,13 @@ void TWFileCommands::selectArray(const std::vector<const TWFileSystemPath*>& nod
     std::unordered_set<const TWFileSystemPath*> wanted(nodes.begin(), nodes.end());
     const TWGroupOfGroups& groups = model_.groups();
     std::vector<int> rows;
-    int row = 0;
-    for (const TWDuplicateGroupRef& group : groups.groups()) {
-        for (const TWFileSystemPathRef& node : group->fsNodes()) {
-            if (wanted.contains(node.get()))
-                rows.push_back(row);
-            ++row;
-        }
+    for (std::int32_t g = 0; g < groups.groupCount(); ++g) {
+        const auto& members = groups.groupAtIndex(g)->fsNodes();
+        for (std::uint32_t m = 0; m < members.size(); ++m)
+            if (wanted.contains(members[m].get()))
+                rows.push_back(groups.flatIndexOfMember(g, m));
     }
+    std::sort(rows.begin(), rows.end());
     selectRows(rows);
 }
 
@@ -201,7 +208,7 @@ void TWFileCommands::selectOnePerGroup(Choice choice) {
             member = memberIndexOf(*group, group->smallestNode());
             break;
         }
-        rows.push_back(groups.firstFlatIndexOfGroup(g) + static_cast<int>(member));
+        rows.push_back(groups.flatIndexOfMember(g, member));
     }
     selectRowsOfCommand(rows);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/TWDisplayText.h"
 #include "platform/TWTrash.h"
+#include "results/TWFilesSortOrder.h"
 #include "results/TWKindIconProvider.h"
 #include "results/TWReferenceMark.h"
 #include "results/TWThumbnailLoader.h"
@@ -67,7 +68,28 @@ void TWFilesTableModel::setThumbnailLoader(TWThumbnailLoader* loader) {
 void TWFilesTableModel::endRefill() {
     rows_.clear();
     waitingRows_.clear();
+    applySortOrder();
     endResetModel();
+}
+
+void TWFilesTableModel::noteMovedToTrash(const TWFileSystemPath* node,
+                                         const std::string& formerPath) {
+    formerPaths_.insert(node, display(formerPath));
+}
+
+void TWFilesTableModel::sortWithinGroups(int column, Qt::SortOrder order) {
+    beginResetModel();
+    sortColumn_ = column >= 0 && column < columnCount_ ? column : -1;
+    sortOrder_ = order;
+    waitingRows_.clear(); // rows move; thumbnails still to come are asked for again
+    applySortOrder();
+    endResetModel();
+}
+
+void TWFilesTableModel::applySortOrder() {
+    groups_.setMemberOrder(sortColumn_ < 0
+                               ? std::vector<std::uint32_t>()
+                               : TWFilesSortOrder::of(groups_, sortColumn_, sortOrder_, kinds_));
 }
 
 TWFilesTableModel::Row TWFilesTableModel::readRow(TWFileSystemPath& node) const {
@@ -237,6 +259,9 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return rowFor(*node).texts[static_cast<std::size_t>(column)];
     case Qt::ToolTipRole:
+        if (auto former = formerPaths_.constFind(node);
+            former != formerPaths_.cend() && rowFor(*node).inTrash)
+            return tr("In the Trash; it was at %1").arg(*former);
         switch (column) {
         case displayNameColumn:
             return node->isReference() ? display(node->absolutePath()) + QLatin1Char('\n') +
@@ -277,7 +302,7 @@ QVariant TWFilesTableModel::data(const QModelIndex& index, int role) const {
     }
     case FirstOfGroupRole: {
         auto position = groups_.positionOfFlatIndex(index.row());
-        return position && position->memberIndex == 0;
+        return position && index.row() == groups_.firstFlatIndexOfGroup(position->groupIndex);
     }
     case UnderlyingDataRole: {
         const Row& row = rowFor(*node);

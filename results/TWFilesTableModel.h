@@ -76,6 +76,15 @@ public:
     void forgetAllRows();
     // Has the views draw the name column again (after the icon size changed).
     void iconSizeChanged();
+    // The file was moved to the Trash from `formerPath` (raw bytes): its row's tool tip says
+    // where it was while it is in the Trash.
+    void noteMovedToTrash(const TWFileSystemPath* node, const std::string& formerPath);
+    // Sorts the files of each group by the column (TWFilesSortOrder), now and after every
+    // refill; a column of -1 shows each group in its own order. A reset: no row stays
+    // selected.
+    void sortWithinGroups(int column, Qt::SortOrder order);
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
 
     TWFileSystemPath* nodeAtRow(int row) const { return groups_.fsPathAtIndex(row); }
     TWGroupOfGroups& groups() const { return groups_; }
@@ -113,4 +122,8 @@ private:
     mutable QHash<const TWFileSystemPath*, Row> rows_;
     // The rows waiting for a thumbnail, by path.
     mutable QHash<QByteArray, int> waitingRows_;
+    QHash<const TWFileSystemPath*, QString> formerPaths_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    void applySortOrder();
 };

@@ -1,17 +1,92 @@
 #include "results/TWGroupsTableModel.h"
 
+#include "model/TWSizeText.h"
 #include "platform/TWDisplayText.h"
+
+#include <algorithm>
+#include <unordered_set>
 
 void TWGroupsTableModel::setGroups(std::vector<TWDuplicateGroupRef> groups) {
     beginResetModel();
     groups_ = std::move(groups);
+    arrange();
     endResetModel();
 }
 
+void TWGroupsTableModel::setOrder(Order order) {
+    beginResetModel();
+    order_ = order;
+    arrange();
+    endResetModel();
+}
+
+void TWGroupsTableModel::setFilterText(const QString& text) {
+    beginResetModel();
+    filter_ = text.trimmed();
+    arrange();
+    endResetModel();
+}
+
+void TWGroupsTableModel::removeGroups(const std::vector<const TWDuplicateGroup*>& groups) {
+    const std::unordered_set<const TWDuplicateGroup*> leaving(groups.begin(), groups.end());
+    beginResetModel();
+    std::erase_if(groups_, [&](const TWDuplicateGroupRef& group) {
+        return leaving.contains(group.get());
+    });
+    arrange();
+    endResetModel();
+}
+
+void TWGroupsTableModel::arrange() {
+    shown_.clear();
+    if (filter_.isEmpty()) {
+        shown_ = groups_;
+    } else {
+        // The path holds the name: one test covers both. Paths are matched as shown.
+        for (const TWDuplicateGroupRef& group : groups_) {
+            for (const TWFileSystemPathRef& node : group->fsNodes()) {
+                if (QString::fromStdString(displayTextForBytes(node->absolutePath()))
+                        .contains(filter_, Qt::CaseInsensitive)) {
+                    shown_.push_back(group);
+                    break;
+                }
+            }
+        }
+    }
+    auto nameOf = [](const TWDuplicateGroupRef& group) {
+        return QString::fromStdString(group->firstNode()->displayName());
+    };
+    switch (order_) {
+    case Order::size: break; // the search's order
+    case Order::count:
+        std::stable_sort(shown_.begin(), shown_.end(), [](const auto& a, const auto& b) {
+            return a->count() > b->count();
+        });
+        break;
+    case Order::name: {
+        std::vector<std::pair<QString, TWDuplicateGroupRef>> named;
+        named.reserve(shown_.size());
+        for (TWDuplicateGroupRef& group : shown_)
+            named.emplace_back(nameOf(group), std::move(group));
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
+        for (std::size_t k = 0; k < named.size(); ++k)
+            shown_[k] = std::move(named[k].second);
+        break;
+    }
+    }
+}
+
+std::uint64_t TWGroupsTableModel::spareBytes(TWDuplicateGroup& group) {
+    // Members are ordered largest first: the first is the copy to keep.
+    return group.size() - group.firstNode()->fileSize();
+}
+
 const TWDuplicateGroupRef* TWGroupsTableModel::groupAtRow(int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= groups_.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size())
         return nullptr;
-    return &groups_[static_cast<std::size_t>(row)];
+    return &shown_[static_cast<std::size_t>(row)];
 }
 
 QString TWGroupsTableModel::groupRowText(TWDuplicateGroup& group) {
@@ -22,7 +97,7 @@ QString TWGroupsTableModel::groupRowText(TWDuplicateGroup& group) {
 }
 
 int TWGroupsTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(groups_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
 int TWGroupsTableModel::columnCount(const QModelIndex& parent) const {
@@ -37,8 +112,11 @@ QVariant TWGroupsTableModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return groupRowText(**group);
+    case Qt::ToolTipRole:
+        return groupRowText(**group) + QLatin1Char('\n') +
+               tr("Keeping one copy would free %1.")
+                   .arg(QString::fromStdString(stringForFileSize(spareBytes(**group))));
     case UnderlyingDataRole:
         return QVariant::fromValue<qulonglong>((*group)->size());
     default:

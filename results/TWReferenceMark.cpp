@@ -32,7 +32,11 @@ QIcon TWReferenceMark::icon() {
         QIcon drawn;
         for (int size : {16, 24, 32, 48, 64})
             drawn.addPixmap(drawnLock(size));
-        return QIcon::fromTheme(QStringLiteral("system-lock-screen"), drawn);
+        // A padlock alone: the theme's "system-lock-screen" draws a screen with one.
+        for (const char* name : {"changes-prevent", "changes-prevent-symbolic"})
+            if (QIcon::hasThemeIcon(QLatin1String(name)))
+                return QIcon::fromTheme(QLatin1String(name));
+        return drawn;
     }();
     return lock;
 }

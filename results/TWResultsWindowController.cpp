@@ -19,6 +19,7 @@
 #include "results/TWTrashSummary.h"
 #include "ui_search.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 #include <cstring>
 
@@ -53,6 +56,7 @@ constexpr int kTagRevealable = 101;
 constexpr int kTagTrashable = 102;
 constexpr int kTagFilesListed = 103;
 constexpr int kTagSearchNotRunning = 104;
+constexpr int kTagRemovable = 105;
 constexpr int kPathViewIconSize = 16;
 constexpr int kPathViewMinimumColumnWidth = 32;
 constexpr int kPathViewCellSpacing = 5;
@@ -120,6 +124,10 @@ void TWResultsWindowController::detachFromSearch() {
         return;
     controller_->setWindow(nullptr);
     controller_.reset();
+}
+
+bool TWResultsWindowController::isSearching() const {
+    return controller_ && controller_->isRunning();
 }
 
 QTableView* TWResultsWindowController::groupsTable() const {
@@ -199,6 +207,19 @@ void TWResultsWindowController::windowDidLoad() {
     connect(files, &QTableView::doubleClicked, this, [this] { revealInFinder(); });
     connect(files, &QWidget::customContextMenuRequested, this,
             &TWResultsWindowController::showFileContextMenu);
+    // Shift+F10 opens the context menu as the menu key does, at the current row.
+    auto* contextMenuKey = new QAction(files);
+    contextMenuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    contextMenuKey->setShortcutContext(Qt::WidgetShortcut);
+    files->addAction(contextMenuKey);
+    connect(contextMenuKey, &QAction::triggered, this, [this, files] {
+        const QModelIndex current = files->currentIndex();
+        showFileContextMenu(current.isValid() ? files->visualRect(current).center()
+                                              : QPoint(0, 0));
+    });
+    // Tab goes on to the next control (groups, files, path view), not cell to cell.
+    for (QTableView* table : {ui_->groupsTable, files, ui_->pathTableView})
+        table->setTabKeyNavigation(false);
     commands_ = std::make_unique<TWFileCommands>(*filesSelection_, *filesModel_, trash_);
     grabTableColumns();
     applyIconSize();
@@ -252,6 +273,7 @@ void TWResultsWindowController::windowDidLoad() {
             &TWResultsWindowController::decreaseSize);
     connect(ui_->actionCloseWindow, &QAction::triggered, this, &QWidget::close);
     addKeepAndSavedResultsCommands();
+    addSortFilterAndRemoveCommands();
     columnMenu_ = new QMenu(this);
     for (QAction* item : columnItems()) {
         connect(item, &QAction::triggered, this, [this, item] { viewColumnAction(item); });
@@ -267,7 +289,8 @@ void TWResultsWindowController::windowDidLoad() {
     fileContextMenu_ = new QMenu(this);
     fileContextMenu_->setObjectName(QStringLiteral("fileContextMenu"));
     fileContextMenu_->addActions({ui_->actionOpen, ui_->actionRevealInFileManager,
-                                  ui_->actionCopy, ui_->actionMoveToTrash});
+                                  ui_->actionCopy, ui_->actionMoveToTrash,
+                                  findChild<QAction*>(QStringLiteral("actionRemoveFromResults"))});
     fileContextMenu_->addSeparator();
     fileContextMenu_->addActions({ui_->actionSelectNewest, ui_->actionSelectOldest,
                                   ui_->actionSelectLargest, ui_->actionSelectSmallest,
@@ -481,6 +504,7 @@ void TWResultsWindowController::searchDidStart() {
     ui_->startStopButton->setToolTip(tr("Stop"));
     // The groups of an earlier run go while the new one runs, and their files with them.
     keptFiles_.clear();
+    unsavedChoices_ = false;
     skippedItems_ = 0;
     ui_->skippedItemsList->clear();
     ui_->skippedItemsBar->hide();
@@ -502,10 +526,13 @@ void TWResultsWindowController::setContentsProgress(std::uint64_t bytesRead,
         return;
     }
     bytesRead = std::min(bytesRead, bytesToRead);
+    const bool wasTurning = bar->maximum() == 0;
     bar->setRange(0, kProgressSteps);
-    // In steps of a thousandth: a byte count does not fit the bar's int.
-    bar->setValue(static_cast<int>(static_cast<double>(bytesRead) / static_cast<double>(bytesToRead) *
-                                   kProgressSteps));
+    // In steps of a thousandth: a byte count does not fit the bar's int. Within one run the
+    // bar only moves forward, whatever a pass tells.
+    const int value = static_cast<int>(static_cast<double>(bytesRead) /
+                                       static_cast<double>(bytesToRead) * kProgressSteps);
+    bar->setValue(wasTurning ? value : std::max(value, bar->value()));
     bar->setToolTip(tr("%1 of %2 read").arg(sizeText(bytesRead), sizeText(bytesToRead)));
 }
 
@@ -680,7 +707,15 @@ void TWResultsWindowController::updateSelectionStatus() {
     if (!controller_ || controller_->isRunning() || !controller_->finishedSearch())
         return;
     TWFileCommands::SelectionFigures figures = commands_->selectionFigures();
-    if (figures.files == 0)
+    if (figures.files == 0 && selectedGroups_.groupCount() > 0) {
+        std::uint64_t spare = 0;
+        for (const TWDuplicateGroupRef& group : selectedGroups_.groups())
+            spare += TWGroupsTableModel::spareBytes(*group);
+        ui_->statusField->setText(
+            tr("%Ln group(s) selected; keeping one copy of each would free %1.", nullptr,
+               selectedGroups_.groupCount())
+                .arg(sizeText(spare)));
+    } else if (figures.files == 0)
         ui_->statusField->setText(translatedStatusText(controller_->summaryStatus()));
     else
         ui_->statusField->setText(tr("%Ln file(s) selected (%1)", nullptr, figures.files)
@@ -785,6 +820,12 @@ bool TWResultsWindowController::validateMenuItem(QAction* item) {
         return filesModel_->rowCount() > 0;
     case kTagSearchNotRunning:
         return controller_ && !controller_->isRunning();
+    case kTagRemovable:
+        if (!controller_ || controller_->isRunning())
+            return false;
+        if (currentTable_ == Table::groups)
+            return groupsSelection_->selectedRowCount() > 0;
+        return currentTable_ == Table::files && filesSelection_->selectedRowCount() > 0;
     default: {
         bool shown = !ui_->filesTable->horizontalHeader()->isSectionHidden(tag);
         if (item->isChecked() != shown)
@@ -1025,20 +1066,32 @@ void TWResultsWindowController::confirmSimilarPictures(TWFileCommands::TrashPlan
 }
 
 void TWResultsWindowController::confirmEveryCopy(TWFileCommands::TrashPlan plan) {
-    if (plan.groupsLosingEveryCopy == 0) {
+    const int count = static_cast<int>(plan.nodes.size());
+    if (plan.groupsLosingEveryCopy == 0 && count <= kFilesTrashedWithoutAsking) {
         startTrashOperation(std::move(plan));
         return;
     }
-    askToMoveToTrash(tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
-                        nullptr, plan.groupsLosingEveryCopy),
-                     QStringLiteral("everyCopyQuestion"), [this, plan] { startTrashOperation(plan); });
+    std::uint64_t bytes = 0;
+    for (const TWFileSystemPathRef& node : plan.nodes)
+        bytes += node->fileSize();
+    // One question: about the copies that would all go, else about the many files.
+    const bool everyCopy = plan.groupsLosingEveryCopy > 0;
+    askToMoveToTrash(
+        everyCopy ? tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
+                       nullptr, plan.groupsLosingEveryCopy)
+                  : tr("Move %n file(s) to the Trash?", nullptr, count),
+        everyCopy ? QStringLiteral("everyCopyQuestion") : QStringLiteral("manyFilesQuestion"),
+        [this, plan] { startTrashOperation(plan); },
+        tr("%n file(s), %1 in all.", nullptr, count).arg(sizeText(bytes)));
 }
 
 void TWResultsWindowController::askToMoveToTrash(const QString& text, const QString& name,
-                                                 std::function<void()> onYes) {
+                                                 std::function<void()> onYes,
+                                                 const QString& informativeText) {
     auto* question = new QMessageBox(QMessageBox::Warning, QString(), text,
                                      QMessageBox::Yes | QMessageBox::Cancel, this);
     question->setObjectName(name);
+    question->setInformativeText(informativeText);
     question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
     question->setDefaultButton(QMessageBox::Cancel);
     question->setEscapeButton(QMessageBox::Cancel);
@@ -1064,6 +1117,9 @@ void TWResultsWindowController::startTrashOperation(TWFileCommands::TrashPlan pl
 void TWResultsWindowController::trashOperationFinished() {
     const TWTrashSummary summary =
         TWTrashSummary::of(trashOperation_->movedCount(), trashOperation_->notMoved());
+    const std::uint64_t movedBytes = trashOperation_->movedBytes();
+    for (const auto& [node, formerPath] : trashOperation_->movedFrom())
+        filesModel_->noteMovedToTrash(node, formerPath);
     endTrashOperation();
     // Moved files turn gray and show "Trash"; the files that did not move stay selected.
     filesModel_->forgetAllRows();
@@ -1074,8 +1130,13 @@ void TWResultsWindowController::trashOperationFinished() {
     commands_->selectRows(left);
     if (left.empty())
         setPathViewToShowMessage(QString());
+    // The status line tells what went, also under a sheet about what did not.
+    QString status = summary.text;
+    if (movedBytes > 0)
+        status += QLatin1Char(' ') +
+                  tr("Emptying the Trash frees %1.").arg(sizeText(movedBytes));
+    ui_->statusField->setText(status);
     if (!summary.needsSheet) {
-        ui_->statusField->setText(summary.text);
         emit trashCommandFinished();
         return;
     }
@@ -1121,6 +1182,10 @@ void TWResultsWindowController::addKeepAndSavedResultsCommands() {
     save->setShortcut(QKeySequence::Save);
     ui_->menuFile->insertActions(ui_->actionCloseWindow, {open, save});
     ui_->menuFile->insertSeparator(ui_->actionCloseWindow);
+    QAction* quit = command("actionQuit", tr("&Quit"), kTagAlways);
+    quit->setShortcut(QKeySequence::Quit);
+    ui_->menuFile->addAction(quit);
+    connect(quit, &QAction::triggered, this, &TWResultsWindowController::quitRequested);
     QAction* byRule = command("actionSelectByRule", tr("Select by R&ule…"), kTagFilesListed);
     ui_->menuEdit->addAction(byRule);
     connect(open, &QAction::triggered, this, &TWResultsWindowController::openResults);
@@ -1134,6 +1199,145 @@ void TWResultsWindowController::addKeepAndSavedResultsCommands() {
                          : QFileDialog::getOpenFileName(parent, tr("Open Results"), QString(),
                                                         filter);
     };
+}
+
+void TWResultsWindowController::addSortFilterAndRemoveCommands() {
+    // Files: a click on a column's header sorts each group's files by it.
+    QHeaderView* header = ui_->filesTable->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this,
+            &TWResultsWindowController::sortFilesByColumn);
+    QSettings settings;
+    const int column = settings.value(QLatin1String(kFilesSortColumnKey), -1).toInt();
+    if (column >= 0 && column < TWFilesTableModel::columnCount_) {
+        const auto order = settings.value(QLatin1String(kFilesSortOrderKey)).toInt() == 1
+                               ? Qt::DescendingOrder
+                               : Qt::AscendingOrder;
+        header->setSortIndicator(column, order);
+        filesModel_->sortWithinGroups(column, order);
+    }
+
+    // Groups: View › Sort Groups By.
+    QMenu* byMenu = ui_->menuView->addMenu(tr("Sort &Groups By"));
+    auto* orders = new QActionGroup(this);
+    const std::pair<TWGroupsTableModel::Order, QString> items[] = {
+        {TWGroupsTableModel::Order::size, tr("&Size")},
+        {TWGroupsTableModel::Order::count, tr("&Number of Files")},
+        {TWGroupsTableModel::Order::name, tr("N&ame")},
+    };
+    const int stored = settings.value(QLatin1String(kGroupsOrderKey), 0).toInt();
+    for (const auto& [order, text] : items) {
+        auto* item = new QAction(text, this);
+        item->setObjectName(QStringLiteral("actionSortGroupsBy%1").arg(static_cast<int>(order)));
+        item->setProperty("tag", kTagAlways);
+        item->setCheckable(true);
+        item->setChecked(static_cast<int>(order) == stored);
+        orders->addAction(item);
+        byMenu->addAction(item);
+        groupsOrderItems_ << item;
+        connect(item, &QAction::triggered, this, [this, order] { setGroupsOrder(order); });
+    }
+    if (stored > 0 && stored <= static_cast<int>(TWGroupsTableModel::Order::name))
+        groupsModel_->setOrder(static_cast<TWGroupsTableModel::Order>(stored));
+
+    // A filter over the groups, above the tables.
+    filterField_ = new QLineEdit(this);
+    filterField_->setObjectName(QStringLiteral("filterField"));
+    filterField_->setPlaceholderText(tr("Filter by name or path"));
+    filterField_->setClearButtonEnabled(true);
+    ui_->mainLayout->insertWidget(ui_->mainLayout->indexOf(ui_->startPathProblemsBar) + 1,
+                                  filterField_);
+    connect(filterField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        regroup([this, text] { groupsModel_->setFilterText(text); });
+    });
+
+    QAction* remove = new QAction(tr("Re&move from Results"), this);
+    remove->setObjectName(QStringLiteral("actionRemoveFromResults"));
+    remove->setProperty("tag", kTagRemovable);
+    remove->setShortcut(QKeySequence(Qt::Key_Backspace));
+    ui_->menuEdit->insertAction(ui_->actionInvertSelection, remove);
+    ui_->menuEdit->insertSeparator(ui_->actionInvertSelection);
+    connect(remove, &QAction::triggered, this, &TWResultsWindowController::removeFromResults);
+}
+
+void TWResultsWindowController::sortFilesByColumn(int column) {
+    if (column < 0 || column >= TWFilesTableModel::columnCount_)
+        return;
+    const Qt::SortOrder order =
+        filesModel_->sortColumn() == column && filesModel_->sortOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+    ui_->filesTable->horizontalHeader()->setSortIndicator(column, order);
+    // The same files stay selected, wherever they move.
+    std::vector<const TWFileSystemPath*> selected;
+    for (int row : commands_->selectedRows())
+        if (const TWFileSystemPath* node = filesModel_->nodeAtRow(row))
+            selected.push_back(node);
+    filesModel_->sortWithinGroups(column, order);
+    commands_->selectArray(selected);
+    filesSelectionDidChange();
+    QSettings settings;
+    settings.setValue(QLatin1String(kFilesSortColumnKey), column);
+    settings.setValue(QLatin1String(kFilesSortOrderKey), order == Qt::DescendingOrder ? 1 : 0);
+}
+
+void TWResultsWindowController::setGroupsOrder(TWGroupsTableModel::Order order) {
+    for (QAction* item : groupsOrderItems_)
+        item->setChecked(item->objectName().endsWith(QString::number(static_cast<int>(order))));
+    regroup([this, order] { groupsModel_->setOrder(order); });
+    QSettings().setValue(QLatin1String(kGroupsOrderKey), static_cast<int>(order));
+}
+
+void TWResultsWindowController::regroup(const std::function<void()>& change) {
+    std::unordered_set<const TWDuplicateGroup*> selected;
+    for (int row : groupsSelection_->selectedRowList())
+        if (const TWDuplicateGroupRef* group = groupsModel_->groupAtRow(row))
+            selected.insert(group->get());
+    change(); // a reset: no group stays selected
+    std::vector<int> rows;
+    for (int row = 0; row < groupsModel_->rowCount(); ++row)
+        if (selected.contains(groupsModel_->groupAtRow(row)->get()))
+            rows.push_back(row);
+    groupsSelection_->setSelectedRows(rows);
+    groupsSelectionDidChange(); // also when nothing was selected: the files table empties
+}
+
+void TWResultsWindowController::removeFromResults() {
+    if (!validateMenuItem(findChild<QAction*>(QStringLiteral("actionRemoveFromResults"))))
+        return;
+    std::unordered_set<const TWDuplicateGroup*> leaving;
+    if (currentTable_ == Table::groups) {
+        for (int row : groupsSelection_->selectedRowList())
+            if (const TWDuplicateGroupRef* group = groupsModel_->groupAtRow(row))
+                leaving.insert(group->get());
+    } else {
+        std::unordered_map<TWDuplicateGroup*, std::unordered_set<const TWFileSystemPath*>> files;
+        for (int row : commands_->selectedRows())
+            if (TWDuplicateGroup* group = selectedGroups_.groupForFSPathAtIndex(row))
+                files[group].insert(filesModel_->nodeAtRow(row));
+        filesModel_->beginRefill(); // the groups change under the files table
+        for (auto& [group, nodes] : files) {
+            for (const TWFileSystemPath* node : nodes)
+                keptFiles_.erase(node);
+            group->removeNodes(nodes);
+            if (group->count() < 2)
+                leaving.insert(group);
+        }
+        selectedGroups_.update();
+        filesModel_->endRefill();
+    }
+    for (const TWDuplicateGroupRef& group : groupsModel_->allGroups())
+        if (leaving.contains(group.get()))
+            for (const TWFileSystemPathRef& node : group->fsNodes())
+                keptFiles_.erase(node.get());
+    regroup([this, &leaving] {
+        groupsModel_->removeGroups({leaving.begin(), leaving.end()});
+    });
+    if (controller_)
+        controller_->setAllGroups(groupsModel_->allGroups());
+    updateSelectionStatus();
 }
 
 void TWResultsWindowController::selectByRule() {
@@ -1163,6 +1367,7 @@ void TWResultsWindowController::selectByRules(const TWKeepRules& rules) {
     for (const TWFileSystemPath* kept :
          commands_->selectAllButKept(rules, controller_->startFolderOrder()))
         keptFiles_.insert(kept);
+    unsavedChoices_ = true;
     // The selection is the files to act on: Move to Trash acts on it next.
     currentTable_ = Table::files;
     ui_->filesTable->setFocus();
@@ -1193,7 +1398,9 @@ void TWResultsWindowController::saveResults() {
         showAlert(tr("Couldn't save the results to %1: %2")
                       .arg(file, QString::fromLocal8Bit(std::strerror(error))),
                   QStringLiteral("saveAlert"));
+        return;
     }
+    unsavedChoices_ = false;
 }
 
 void TWResultsWindowController::openResults() {

@@ -5,6 +5,7 @@
 #include "engine/TWSearchHost.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
+#include "results/TWGroupsTableModel.h"
 #include "results/TWKindIconProvider.h"
 #include "results/TWTrashOperation.h"
 
@@ -20,12 +21,12 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QTableView;
 class TWFileOpener;
 class TWFilesTableModel;
-class TWGroupsTableModel;
 class TWPathViewModel;
 class TWPictureComparePane;
 class TWRevealService;
@@ -75,6 +76,8 @@ public:
     static constexpr int kLargestIconSize = 64;
     // Opening more files than this at once is asked first.
     static constexpr int kFilesOpenedWithoutAsking = 10;
+    // Moving more files than this to the Trash is asked first, with their count and size.
+    static constexpr int kFilesTrashedWithoutAsking = 10;
 
     TWResultsWindowController(const std::vector<std::string>& startPaths,
                               const TWSearchParams& searchParams, TWTrash& trash,
@@ -123,6 +126,11 @@ public:
     QList<QAction*> columnItems() const;
     QMenu* columnMenu() const { return columnMenu_; }
     QMenu* fileContextMenu() const { return fileContextMenu_; }
+    QLineEdit* filterField() const { return filterField_; }
+    // The settings keys of the files table's sort and the groups table's order.
+    static constexpr const char* kFilesSortColumnKey = "FilesSortColumn";
+    static constexpr const char* kFilesSortOrderKey = "FilesSortOrder";
+    static constexpr const char* kGroupsOrderKey = "GroupsOrder";
 
     // Put other services in place (tests); the window does not take ownership.
     void setRevealService(TWRevealService* service);
@@ -138,6 +146,11 @@ public:
     const std::unordered_set<const TWFileSystemPath*>& keptFiles() const { return keptFiles_; }
     // The settings key of the last rules used, in the command line's text form.
     static constexpr const char* kKeepRulesKey = "KeepRules";
+
+    // Whether its search runs now, and whether Select by Rule made choices since the results
+    // were last saved or opened: what quitting would lose.
+    bool isSearching() const;
+    bool holdsUnsavedChoices() const { return unsavedChoices_; }
 
     bool validateMenuItem(QAction* item);
     void validateMenuItems();
@@ -157,6 +170,15 @@ public slots:
     void selectByRules(const TWKeepRules& rules);
     void saveResults();
     void openResults();
+    // Sorts the files table within each group by the column: ascending, or the other way
+    // when it is sorted by that column already (a click on its header). Remembered.
+    void sortFilesByColumn(int column);
+    // View › Sort Groups By: the groups table's order, remembered.
+    void setGroupsOrder(TWGroupsTableModel::Order order);
+    // Edit › Remove from Results: the selected groups (groups table current) or files (files
+    // table current) leave the window and its results; nothing on the disk changes. A group
+    // left with fewer than two files goes too.
+    void removeFromResults();
     void viewColumnAction(QAction* item);
     void increaseSize();
     void decreaseSize();
@@ -173,6 +195,8 @@ signals:
     void trashCommandFinished();
     // File › Open Results… chose a file (its path as the file system's bytes, decoded).
     void openResultsRequested(const QString& file);
+    // File › Quit: the application is to quit (TWSearchLauncher::mayQuit asks first).
+    void quitRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -211,11 +235,16 @@ private:
     void confirmSimilarPictures(TWFileCommands::TrashPlan plan);
     void confirmEveryCopy(TWFileCommands::TrashPlan plan);
     // A window-modal question with Move to Trash and Cancel; Cancel ends the command.
-    void askToMoveToTrash(const QString& text, const QString& name, std::function<void()> onYes);
+    void askToMoveToTrash(const QString& text, const QString& name, std::function<void()> onYes,
+                          const QString& informativeText = QString());
     void startTrashOperation(TWFileCommands::TrashPlan plan);
     void trashOperationFinished();
     void endTrashOperation();
     void addKeepAndSavedResultsCommands();
+    void addSortFilterAndRemoveCommands();
+    // Gives the groups table new rows (sorted, filtered or fewer), keeping the selected
+    // groups that are still shown selected.
+    void regroup(const std::function<void()>& change);
     void showAlert(const QString& message, const QString& objectName);
     void detachFromSearch();
 
@@ -238,6 +267,8 @@ private:
     TWCleanupRun::Hooks trashHooks_;
     QMenu* columnMenu_ = nullptr;
     QMenu* fileContextMenu_ = nullptr;
+    QLineEdit* filterField_ = nullptr;
+    QList<QAction*> groupsOrderItems_;
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
@@ -246,4 +277,5 @@ private:
     QTimer rowRefreshTimer_;
     FileChooser fileChooser_;
     std::unordered_set<const TWFileSystemPath*> keptFiles_;
+    bool unsavedChoices_ = false;
 };

@@ -124,8 +124,11 @@ void TWTrashOperation::takeOutcomes() {
     }
     for (Outcome& outcome : batch) {
         if (outcome.moved) {
-            static_cast<TWFileSystemPath*>(outcome.node)->didMoveToTrash(outcome.newPath);
+            auto* node = static_cast<TWFileSystemPath*>(outcome.node);
+            node->didMoveToTrash(outcome.newPath);
             ++moved_;
+            movedBytes_ += node->fileSize();
+            movedFrom_.emplace_back(node, std::move(outcome.notMoved.path));
             continue;
         }
         cancelled_ = cancelled_ || outcome.notMoved.why == TWCleanupSkip::cancelled;

@@ -52,6 +52,11 @@ public:
     // After finished(): how many files went, which did not, in the order they were met, and
     // whether Cancel stopped the run.
     int movedCount() const { return moved_; }
+    // The bytes of the files that went, and where each was before (its node, its old path).
+    std::uint64_t movedBytes() const { return movedBytes_; }
+    const std::vector<std::pair<const TWFileSystemPath*, std::string>>& movedFrom() const {
+        return movedFrom_;
+    }
     const std::vector<NotMoved>& notMoved() const { return notMoved_; }
     bool wasCancelled() const { return cancelled_; }
 
@@ -88,6 +93,8 @@ private:
     std::vector<Outcome> pending_;
     bool takeQueued_ = false;
     bool workerDone_ = false;
+    std::uint64_t movedBytes_ = 0;
+    std::vector<std::pair<const TWFileSystemPath*, std::string>> movedFrom_;
     // The main thread's account.
     int moved_ = 0;
     std::vector<NotMoved> notMoved_;

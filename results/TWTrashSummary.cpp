@@ -44,7 +44,8 @@ QString TWTrashSummary::reason(const TWTrashOperation::NotMoved& file) {
         text = tr("No copy that stays is still as the search saw it.");
         break;
     case Skip::different:
-        text = tr("Its bytes differ from those of the copy that stays.");
+        // Met where the search did not compare contents (names alone, say).
+        text = tr("It is not identical to the copy that stays: their bytes differ.");
         break;
     case Skip::unreadable:
         text = tr("It or the copy that stays could not be read to the end.");

@@ -16,6 +16,8 @@ packages=(
     # desktop application
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgl-dev libxkbcommon-dev adwaita-icon-theme shared-mime-info
+    # Qt's own texts (file dialogs, Cancel, key names) in German
+    qt6-translations-l10n
     # headless runs of the desktop application, its session-bus test, screenshots
     xvfb xauth dbus-daemon fonts-dejavu-core
     # extended attributes in test fixtures; an XFS image for the block-sharing test

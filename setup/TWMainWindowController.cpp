@@ -7,6 +7,7 @@
 #include "setup/TWStandardViewController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -76,7 +77,8 @@ void TWMainWindowController::setUpWindow() {
     fileMenu->addSeparator();
     QAction* quit = fileMenu->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, mainWindow_.get(), &QWidget::close);
+    quit->setObjectName(QStringLiteral("quitMenuItem"));
+    connect(quit, &QAction::triggered, this, &TWMainWindowController::quitApplication);
     QMenu* viewMenu = mainWindow_->menuBar()->addMenu(tr("&View"));
     advancedMenuItem_ = viewMenu->addAction(QString());
     advancedMenuItem_->setObjectName(QStringLiteral("advancedMenuItem"));
@@ -113,11 +115,15 @@ void TWMainWindowController::toggleView() {
 
 void TWMainWindowController::loadStandardView() {
     TWStandardViewController* controller = standardViewController();
+    if (advancedViewController_ && mainWindow_->centralWidget() == advancedViewController_->view())
+        controller->takeStartFoldersFrom(*advancedViewController_);
     resizeWindowAndInsertView(controller->view(), controller->viewSize());
 }
 
 void TWMainWindowController::loadAdvancedView() {
     TWAdvancedViewController* controller = advancedViewController();
+    if (standardViewController_ && mainWindow_->centralWidget() == standardViewController_->view())
+        controller->takeStartFoldersFrom(*standardViewController_);
     resizeWindowAndInsertView(controller->view(), controller->viewSize());
 }
 
@@ -181,14 +187,17 @@ void TWMainWindowController::openResults() {
         launcher_.openSavedResults(QFile::encodeName(file).toStdString());
 }
 
+void TWMainWindowController::quitApplication() {
+    if (!launcher_.mayQuit(mainWindow_.get()))
+        return;
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}
+
 bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched != mainWindow_.get())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::Close:
-        // The search windows do not keep the application alive once the main window goes.
-        QCoreApplication::exit(0);
-        break;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
         if (!draggedFolders(drag->mimeData()).empty()) {

@@ -20,7 +20,8 @@ class TWStandardViewController;
 // The application's main window: shows the standard or the advanced search view, swaps them
 // on the user's command, fits the window to the view shown and remembers the choice in the
 // preference "DefaultView" (QSettings of the application's organisation and name). Closing
-// the main window ends the application, whatever search windows are open.
+// the main window leaves the results windows open (the application ends with its last
+// window); File › Quit closes every window, once the launcher has let it (mayQuit).
 //
 // Each view is loaded once, when first shown, and kept with the state of its controls until
 // the controller is destroyed. File › Preferences opens TWPreferencesDialog. Main thread only.
@@ -60,6 +61,9 @@ public:
     // File › Open Results…: asks for a file (through the chooser, which tests replace) and
     // hands it to the launcher.
     void openResults();
+    // File › Quit: closes every window and ends the event loop, unless the launcher's
+    // question was answered no.
+    void quitApplication();
     using FileChooser = std::function<QString(QWidget* parent)>;
     void setResultsFileChooser(FileChooser chooser) { resultsFileChooser_ = std::move(chooser); }
 

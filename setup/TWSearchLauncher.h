@@ -2,6 +2,8 @@
 
 #include "engine/TWParamValue.h"
 
+class QWidget;
+
 #include <string>
 #include <vector>
 
@@ -16,4 +18,10 @@ public:
     // Opens a results window on the results saved in `file` (raw bytes), or tells the user
     // why it cannot; File › Open Results… calls it.
     virtual void openSavedResults(const std::string& file) { (void)file; }
+    // Before the application quits: whether it may, asking the user once (over `parent`)
+    // when a search still runs or results hold choices not saved.
+    virtual bool mayQuit(QWidget* parent) {
+        (void)parent;
+        return true;
+    }
 };

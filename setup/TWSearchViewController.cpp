@@ -51,6 +51,7 @@ void TWSearchViewController::setCommonOutlets(const CommonOutlets& outlets) {
     outlets_.startSearchButton->setDefault(true);
     view()->installEventFilter(this);
     outlets_.startPathsLabel->installEventFilter(this);
+    outlets_.startFolderPopUp->installEventFilter(this);
     connect(outlets_.startFolderPopUp, &QComboBox::activated, this,
             &TWSearchViewController::startFolderAction);
     showStartPaths();
@@ -59,6 +60,29 @@ void TWSearchViewController::setCommonOutlets(const CommonOutlets& outlets) {
 bool TWSearchViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == outlets_.startPathsLabel && event->type() == QEvent::Resize)
         elideStartPaths();
+    // Its entries act (a folder panel opens): arrows, letters and the wheel on the closed
+    // pop-up would run each entry they pass, so arrows open the list instead.
+    if (watched == outlets_.startFolderPopUp) {
+        if (event->type() == QEvent::Wheel)
+            return true;
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                outlets_.startFolderPopUp->showPopup();
+                return true;
+            default:
+                if (!key->text().trimmed().isEmpty() &&
+                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                    return true;
+            }
+        }
+    }
     // A key the focused control did not take comes up to the view.
     if (watched == view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -77,6 +101,9 @@ void TWSearchViewController::connectCheckBox(QCheckBox* box) {
 }
 
 void TWSearchViewController::startFolderAction(int tag) {
+    // The pop-up shows the choice also when it comes from elsewhere (the other view, tests).
+    if (tag >= kHomeFolderTag && tag <= kChooseFoldersTag)
+        outlets_.startFolderPopUp->setCurrentIndex(tag);
     switch (tag) {
     case kHomeFolderTag: setStartPath("~"); break;
     case kLocalVolumesTag: setStartPaths(volumeList_()); break;
@@ -108,6 +135,11 @@ void TWSearchViewController::setStartPaths(const std::vector<std::string>& paths
 void TWSearchViewController::setChosenFolders(const std::vector<std::string>& paths) {
     outlets_.startFolderPopUp->setCurrentIndex(kChooseFoldersTag);
     setStartPaths(paths);
+}
+
+void TWSearchViewController::takeStartFoldersFrom(const TWSearchViewController& other) {
+    outlets_.startFolderPopUp->setCurrentIndex(other.outlets_.startFolderPopUp->currentIndex());
+    setStartPaths(other.startPaths_);
 }
 
 std::string TWSearchViewController::resolveAliasAtPath(const std::string& path) {

@@ -46,6 +46,9 @@ public:
     // Folders chosen outside the pop-up (dropped on the window, or named on the command
     // line): they become the start paths and the pop-up shows its choose-folders item.
     void setChosenFolders(const std::vector<std::string>& paths);
+    // The start folders and the start-folder pop-up's choice of the other view: what was
+    // chosen in one view holds in the other after a switch.
+    void takeStartFoldersFrom(const TWSearchViewController& other);
 
     // Starts a search of the start paths (the home folder when none was chosen) with this
     // view's dictionary. Does nothing while the start button would be disabled.

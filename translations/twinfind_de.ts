@@ -71,6 +71,10 @@
         <source>Similarity</source>
         <translation>Ähnlichkeit</translation>
     </message>
+    <message>
+        <source>In the Trash; it was at %1</source>
+        <translation>Im Papierkorb; vorher unter %1</translation>
+    </message>
 </context>
 <context>
     <name>TWFolderPanel</name>
@@ -92,6 +96,10 @@
     <message>
         <source>Duplicate groups</source>
         <translation>Gruppen von Duplikaten</translation>
+    </message>
+    <message>
+        <source>Keeping one copy would free %1.</source>
+        <translation>Eine Kopie zu behalten gäbe %1 frei.</translation>
     </message>
 </context>
 <context>
@@ -316,6 +324,28 @@
         <source>%1 is not a regular file; results are read from regular files only.</source>
         <translation>%1 ist keine gewöhnliche Datei; Ergebnisse werden nur aus gewöhnlichen Dateien gelesen.</translation>
     </message>
+    <message>
+        <source>Quit Twinfind?</source>
+        <translation>Twinfind beenden?</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n search(es) still running will be stopped.</source>
+        <translation>
+            <numerusform>%n laufende Suche wird angehalten.</numerusform>
+            <numerusform>%n laufende Suchen werden angehalten.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The files Select by Rule chose to keep in %n results window(s) were not saved.</source>
+        <translation>
+            <numerusform>Die Dateien, die „Nach Regel auswählen“ in %n Ergebnisfenster behalten hat, wurden nicht gesichert.</numerusform>
+            <numerusform>Die Dateien, die „Nach Regel auswählen“ in %n Ergebnisfenstern behalten hat, wurden nicht gesichert.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TWResultsWindow</name>
@@ -436,10 +466,6 @@
         <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
-        <source>Ctrl+O</source>
-        <translation>Ctrl+O</translation>
-    </message>
-    <message>
         <source>&amp;Path</source>
         <translation>&amp;Pfad</translation>
     </message>
@@ -454,6 +480,10 @@
     <message>
         <source>S&amp;imilarity</source>
         <translation>Ähnl&amp;ichkeit</translation>
+    </message>
+    <message>
+        <source>Ctrl+Return</source>
+        <translation>Ctrl+Return</translation>
     </message>
 </context>
 <context>
@@ -674,6 +704,59 @@
             <numerusform>%n Objekte konnten nicht gelesen werden.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln group(s) selected; keeping one copy of each would free %1.</source>
+        <translation>
+            <numerusform>%Ln Gruppe ausgewählt; eine Kopie zu behalten gäbe %1 frei.</numerusform>
+            <numerusform>%Ln Gruppen ausgewählt; je eine Kopie zu behalten gäbe %1 frei.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n file(s) to the Trash?</source>
+        <translation>
+            <numerusform>%n Datei in den Papierkorb verschieben?</numerusform>
+            <numerusform>%n Dateien in den Papierkorb verschieben?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s), %1 in all.</source>
+        <translation>
+            <numerusform>%n Datei, insgesamt %1.</numerusform>
+            <numerusform>%n Dateien, insgesamt %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Emptying the Trash frees %1.</source>
+        <translation>Das Leeren des Papierkorbs gibt %1 frei.</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Sort &amp;Groups By</source>
+        <translation>&amp;Gruppen sortieren nach</translation>
+    </message>
+    <message>
+        <source>&amp;Size</source>
+        <translation>&amp;Größe</translation>
+    </message>
+    <message>
+        <source>&amp;Number of Files</source>
+        <translation>&amp;Anzahl der Dateien</translation>
+    </message>
+    <message>
+        <source>N&amp;ame</source>
+        <translation>&amp;Name</translation>
+    </message>
+    <message>
+        <source>Filter by name or path</source>
+        <translation>Nach Name oder Pfad filtern</translation>
+    </message>
+    <message>
+        <source>Re&amp;move from Results</source>
+        <translation>Aus den Ergebnissen &amp;entfernen</translation>
+    </message>
 </context>
 <context>
     <name>TWSizeField</name>
@@ -801,10 +884,6 @@
         <translation>Keine Kopie, die bleibt, ist noch so, wie die Suche sie gesehen hat.</translation>
     </message>
     <message>
-        <source>Its bytes differ from those of the copy that stays.</source>
-        <translation>Ihr Inhalt unterscheidet sich von dem der Kopie, die bleibt.</translation>
-    </message>
-    <message>
         <source>It or the copy that stays could not be read to the end.</source>
         <translation>Sie oder die Kopie, die bleibt, ließ sich nicht bis zum Ende lesen.</translation>
     </message>
@@ -854,6 +933,10 @@
             <numerusform>%n Datei wurde nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
             <numerusform>%n Dateien wurden nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>It is not identical to the copy that stays: their bytes differ.</source>
+        <translation>Sie ist nicht identisch mit der Kopie, die bleibt: Ihr Inhalt unterscheidet sich.</translation>
     </message>
 </context>
 <context>

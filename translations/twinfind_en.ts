@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>TWResultsLauncher</name>
+    <message numerus="yes">
+        <source>%n search(es) still running will be stopped.</source>
+        <translation>
+            <numerusform>%n search still running will be stopped.</numerusform>
+            <numerusform>%n searches still running will be stopped.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The files Select by Rule chose to keep in %n results window(s) were not saved.</source>
+        <translation>
+            <numerusform>The files Select by Rule chose to keep in %n results window were not saved.</numerusform>
+            <numerusform>The files Select by Rule chose to keep in %n results windows were not saved.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TWResultsWindowController</name>
     <message numerus="yes">
         <source>%Ln file(s) selected (%1)</source>
@@ -57,6 +74,27 @@
         <translation>
             <numerusform>%n item could not be read.</numerusform>
             <numerusform>%n items could not be read.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln group(s) selected; keeping one copy of each would free %1.</source>
+        <translation>
+            <numerusform>%Ln group selected; keeping one copy would free %1.</numerusform>
+            <numerusform>%Ln groups selected; keeping one copy of each would free %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n file(s) to the Trash?</source>
+        <translation>
+            <numerusform>Move %n file to the Trash?</numerusform>
+            <numerusform>Move %n files to the Trash?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s), %1 in all.</source>
+        <translation>
+            <numerusform>%n file, %1 in all.</numerusform>
+            <numerusform>%n files, %1 in all.</numerusform>
         </translation>
     </message>
 </context>

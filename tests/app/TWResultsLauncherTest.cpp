@@ -3,6 +3,7 @@
 
 #include "app/TWResultsLauncher.h"
 #include "engine/TWSearchController.h"
+#include "model/TWKeepRules.h"
 #include "platform/TWTrash.h"
 #include "results/TWQtMainThread.h"
 #include "results/TWResultsWindowController.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QMainWindow>
+#include <QTableView>
 
 namespace {
 
@@ -28,6 +30,8 @@ bool allFinished(const TWResultsLauncher& launcher) {
 class TWResultsLauncherTest : public QObject {
     Q_OBJECT
 private slots:
+    // English with its plural forms, as the application shows it.
+    void initTestCase() { TWApplicationSetup::installTranslations(QLocale(QLocale::English)); }
     void startButtonOpensResultsWindowsThatFinishSideBySide();
     void quittingLetsRunningSearchesEnd();
 };
@@ -62,6 +66,28 @@ void TWResultsLauncherTest::startButtonOpensResultsWindowsThatFinishSideBySide()
         QCOMPARE(paths, (std::vector<std::string>{first, second}));
     }
     searches.clear();
+
+    // Finished searches lose nothing on quitting; choices of Select by Rule not saved do, and
+    // the question asks once for all windows.
+    QCOMPARE(launcher.quitQuestionText(), QString());
+    int asked = 0;
+    launcher.setQuitQuestion([&](QWidget*, const QString&) {
+        ++asked;
+        return false;
+    });
+    QVERIFY(launcher.mayQuit(nullptr));
+    QCOMPARE(asked, 0);
+    for (TWResultsWindowController* window : resultsWindows()) {
+        window->groupsTable()->selectAll();
+        window->selectByRules(*TWKeepRules::parse("newest").rules);
+    }
+    QCOMPARE(launcher.quitQuestionText(),
+             QStringLiteral("The files Select by Rule chose to keep in 2 results windows were "
+                            "not saved."));
+    QVERIFY(!launcher.mayQuit(nullptr));
+    QCOMPARE(asked, 1);
+    QCOMPARE(resultsWindows().size(), 2u);
+
     // Closing a finished search's window frees its controller.
     for (TWResultsWindowController* window : resultsWindows())
         window->close();
@@ -76,6 +102,9 @@ void TWResultsLauncherTest::quittingLetsRunningSearchesEnd() {
     TWResultsLauncher launcher(TWFreedesktopTrash::standard(), TWQtMainThread::instance());
     launcher.launchSearch({tree.root()}, {{"TWSizesMatch", ""}});
     QCOMPARE(launcher.liveSearches().size(), 1u);
+    // Its end waits for this thread: it runs until then.
+    QCOMPARE(launcher.quitQuestionText(),
+             QStringLiteral("1 search still running will be stopped."));
     launcher.stopRunningSearches(30000);
     QVERIFY(allFinished(launcher));
     for (TWResultsWindowController* window : resultsWindows())

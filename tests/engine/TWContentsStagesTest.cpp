@@ -130,14 +130,14 @@ TEST(TWContentsStagesTest, HolesAreZeros) {
     // The digests the cache and the index keep hash a hole as its zeros, whether the file is
     // hashed alone or as the first of a set compared side by side.
     TWContentsReading reading(stages.recorded.table());
-    std::atomic<std::uint64_t> bytesRead{0}, bytesToRead{0};
+    std::atomic<std::uint64_t> bytesRead{0};
     const auto dense = reading.wholeDigest(group[2], nullptr, {}, bytesRead);
     ASSERT_TRUE(dense);
     EXPECT_EQ(reading.wholeDigest(group[0], nullptr, {}, bytesRead), dense);
     EXPECT_NE(reading.wholeDigest(group[3], nullptr, {}, bytesRead), dense);
     std::vector<TWStrongDigest> setDigests;
     const std::vector<TWFileIndex> sparseFirst = {group[0], group[1], group[2]};
-    ASSERT_EQ(reading.splitByBytes(sparseFirst, {}, bytesRead, bytesToRead, &setDigests).size(), 1u);
+    ASSERT_EQ(reading.splitByBytes(sparseFirst, {}, bytesRead, &setDigests).size(), 1u);
     EXPECT_EQ(setDigests, std::vector<TWStrongDigest>{*dense});
 
     // Wholly sparse files of one size are all the same, read or not.
@@ -236,7 +236,7 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
         // comparison reads differs, yet b is no longer the file that was recorded.
         TWContentsReading reading(stages.recorded.table());
         int pieces = 0;
-        std::atomic<std::uint64_t> bytesRead{0}, bytesToRead{0};
+        std::atomic<std::uint64_t> bytesRead{0};
         auto identical = reading.splitByBytes(
             edges.candidates.front(),
             [&] {
@@ -244,7 +244,7 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
                     editKeepingModificationTime(tree.path("b"), 10, bytes.substr(10, 1));
                 return true;
             },
-            bytesRead, bytesToRead);
+            bytesRead);
         EXPECT_EQ(pieces, 3);
         EXPECT_TRUE(identical.empty());
     }

@@ -212,9 +212,20 @@ TEST(TWContentsSweepingTest, ShowsItsProgressLines) {
     EXPECT_EQ(finding[1].format, TWStatusFormat::kCheckingFile);
     // Candidates: every file of a walk group, the FIFO and the lone-kind link included.
     EXPECT_EQ(finding[1].arguments.front(), TWStatusText::Argument(std::int64_t(1)));
-    // With the lines come the bytes read of the bytes the pass plans to read.
-    EXPECT_GT(search.window.bytesToRead, 0u);
-    EXPECT_LE(search.window.bytesRead, search.window.bytesToRead);
+    // With the lines come the bytes done of the bytes the pass plans to read: planned once,
+    // so that the bar drawn from them never moves back, however the stages split the files.
+    const auto& told = search.window.contentsProgress;
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_GT(told.front().second, 0u);
+    for (std::size_t k = 0; k < told.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(told[k].second, told.front().second);
+        EXPECT_LE(told[k].first, told[k].second);
+        if (k > 0) {
+            EXPECT_GE(told[k].first, told[k - 1].first);
+        }
+    }
+    EXPECT_GT(told.back().first, told.front().first);
 }
 
 TEST(TWContentsSweepingTest, StopAtTheStartOfThePassPublishesNothing) {

@@ -246,7 +246,8 @@ TEST_F(SearchNodeTest, ExtensionListComparesExactly) {
                              {"noext", false},
                              {"x..jpg", true}});
     auto dotted = controllerWith({{"TWExtensionFilter", List{"TWInclude", List{".jpg"}}}});
-    expectDecisions(dotted, {{"photo.jpg", false}, {"PHOTO.JPG", false}, {"x..jpg", false},
+    // Typed with its dot, as many users do.
+    expectDecisions(dotted, {{"photo.jpg", true}, {"PHOTO.JPG", false}, {"x..jpg", true},
                               {"noext", false}});
     auto excluding = controllerWith({{"TWExtensionFilter", List{"TWExclude", List{"jpg"}}}});
     expectDecisions(excluding, {{"photo.jpg", false}, {"photo.png", true}, {"noext", true}});

@@ -135,8 +135,8 @@ struct FilterListCase {
 
 TEST(SearchSettingsReading, FilterListsTakeModeAndEntries) {
     const FilterListCase cases[] = {
-        {"include", List{"TWInclude", List{"jpg", "JPG", ".png"}}, true, false,
-         {"jpg", "JPG", ".png"}},
+        {"include, a leading dot dropped", List{"TWInclude", List{"jpg", "JPG", ".png", "."}},
+         true, false, {"jpg", "JPG", "png", "."}},
         {"exclude", List{"TWExclude", List{"tmp"}}, true, true, {"tmp"}},
         {"any other mode includes", List{"TWSomething", List{"a"}}, true, false, {"a"}},
         {"empty mode includes", List{"", List{"a"}}, true, false, {"a"}},
@@ -164,7 +164,7 @@ TEST(SearchSettingsReading, FilterListsTakeModeAndEntries) {
             EXPECT_EQ(filter, c.filter);
             EXPECT_EQ(exclude, c.exclude);
             if (extensionKey) {
-                EXPECT_EQ(entries, c.entries); // kept exactly as typed
+                EXPECT_EQ(entries, c.entries); // as typed, but for a leading dot
             } else {
                 EXPECT_EQ(entries.size(), c.entries.size());
             }

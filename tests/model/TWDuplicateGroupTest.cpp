@@ -42,6 +42,18 @@ TEST_F(DuplicateGroupTest, NodeAtIndexStopsAtCount) {
     EXPECT_EQ(group.nodeAtIndex(0xFFFFFFFFu), nullptr);
 }
 
+TEST_F(DuplicateGroupTest, RemovedMembersLeaveTheOthersInOrderAndTheTotal) {
+    TWDuplicateGroup group(node("a", 10));
+    group.addNode(node("b", 20));
+    group.addNode(node("c", 40));
+    const TWFileSystemPath* b = group.nodeAtIndex(1);
+    group.removeNodes({b, nullptr});
+    ASSERT_EQ(group.count(), 2u);
+    EXPECT_EQ(group.nodeAtIndex(0)->lastPathComponent(), "a");
+    EXPECT_EQ(group.nodeAtIndex(1)->lastPathComponent(), "c");
+    EXPECT_EQ(group.size(), 50u);
+}
+
 TEST_F(DuplicateGroupTest, EqualMembersAllChooseTheFirst) {
     TWDuplicateGroup group(node("a", 5, 100));
     group.addNode(node("b", 5, 100));

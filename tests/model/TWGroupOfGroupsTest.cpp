@@ -110,3 +110,37 @@ TEST(TWGroupOfGroups, IconSizeIsZeroUntilSet) {
 }
 
 } // namespace
+
+// A sorted files table shows each group's members in another order; every lookup follows
+// it both ways, and an order that is no permutation of each group is not taken.
+TEST(TWGroupOfGroups, MemberOrderIsFollowedBothWays) {
+    TWGroupOfGroups groups;
+    auto two = groupOf("a", 2);
+    auto three = groupOf("b", 3);
+    groups.addGroup(two);
+    groups.addGroup(three);
+    groups.setMemberOrder({1, 0, 2, 0, 1});
+    ASSERT_TRUE(groups.hasMemberOrder());
+    const char* shown[] = {"a1", "a0", "b2", "b0", "b1"};
+    for (int flat = 0; flat < 5; ++flat) {
+        SCOPED_TRACE(flat);
+        EXPECT_EQ(nameAt(groups, flat), shown[flat]);
+        const auto position = groups.positionOfFlatIndex(flat);
+        ASSERT_TRUE(position);
+        EXPECT_EQ(groups.flatIndexOfMember(position->groupIndex, position->memberIndex), flat);
+        EXPECT_EQ(groups.flatIndexOfNode(position->groupIndex, groups.fsPathAtIndex(flat)), flat);
+    }
+    EXPECT_EQ(groups.firstFlatIndexOfGroup(1), 2); // groups stay where they were
+    EXPECT_EQ(groups.flatIndexOfMember(1, 3), -1);
+
+    for (const std::vector<std::uint32_t>& wrong :
+         {std::vector<std::uint32_t>{0, 1, 2}, {0, 0, 0, 1, 2}, {1, 0, 3, 0, 1}}) {
+        groups.setMemberOrder(wrong);
+        EXPECT_FALSE(groups.hasMemberOrder());
+        EXPECT_EQ(nameAt(groups, 0), "a0");
+    }
+    groups.setMemberOrder({1, 0, 0, 1, 2});
+    groups.addGroup(groupOf("c", 2)); // a change of the groups drops the order
+    EXPECT_FALSE(groups.hasMemberOrder());
+    EXPECT_EQ(nameAt(groups, 0), "a0");
+}

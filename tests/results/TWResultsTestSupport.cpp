@@ -2,7 +2,10 @@
 
 #include "setup/TWApplicationSetup.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMap>
+#include <QSet>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +43,26 @@ QMessageBox* openMessageBox(QWidget* window) {
         if (box->isVisible())
             return box;
     return nullptr;
+}
+
+QStringList shortcutClashes(QWidget* window) {
+    QMap<QString, QStringList> holders;
+    QList<QAction*> actions = window->findChildren<QAction*>();
+    actions += window->actions();
+    QSet<QAction*> seen;
+    for (QAction* action : actions) {
+        if (seen.contains(action) || action->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        seen.insert(action);
+        for (const QKeySequence& keys : action->shortcuts())
+            if (!keys.isEmpty())
+                holders[keys.toString()] << action->text().remove(QLatin1Char('&'));
+    }
+    QStringList clashes;
+    for (auto held = holders.cbegin(); held != holders.cend(); ++held)
+        if (held.value().size() > 1)
+            clashes << held.key() + QStringLiteral(": ") + held.value().join(QStringLiteral(", "));
+    return clashes;
 }
 
 QStringList informativeLines(QMessageBox* box) {

@@ -19,6 +19,9 @@ int runResultsTests(std::initializer_list<QObject*> tests, int argc, char** argv
 
 // The window-modal message box that `window` has open, if any.
 QMessageBox* openMessageBox(QWidget* window);
+// Key sequences that two or more actions of the window answer to (each "Ctrl+O: Open,
+// Open Results…"); a shortcut held twice does nothing (Qt finds it ambiguous).
+QStringList shortcutClashes(QWidget* window);
 // The lines of a message box's informative text, as plain text (the trash summary names one
 // file not moved on each).
 QStringList informativeLines(QMessageBox* box);

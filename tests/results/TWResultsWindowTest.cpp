@@ -10,17 +10,22 @@
 #include "results/TWResultsWindowController.h"
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
+#include "setup/TWMainWindowController.h"
 #include "support/TWFixtureTree.h"
+#include "support/TWRecordingLauncher.h"
 #include "support/TWRecordingFileOpener.h"
 #include "support/TWRecordingRevealService.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QSettings>
 #include <QDir>
 #include <QDirIterator>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -346,7 +351,21 @@ private slots:
         QCOMPARE(window_->fileCommands().selectedRows().size(), std::size_t(6));
         runTrashCommand();
         QVERIFY(!openMessageBox(window_));
-        QCOMPARE(window_->statusText(), QStringLiteral("Moved 6 files to the Trash."));
+        QCOMPARE(window_->statusText(),
+                 QStringLiteral("Moved 6 files to the Trash. Emptying the Trash frees %1.")
+                     .arg(qs(stringForFileSize(7210))));
+        // A trashed row's tool tip says where the file was.
+        QStringList formerPlaces;
+        for (int row = 0; row < window_->filesModel().rowCount(); ++row) {
+            const QString tip = window_->filesModel()
+                                    .index(row, TWFilesTableModel::kindColumn)
+                                    .data(Qt::ToolTipRole)
+                                    .toString();
+            if (tip.startsWith(QStringLiteral("In the Trash; it was at ")))
+                formerPlaces << tip.mid(24);
+        }
+        QCOMPARE(formerPlaces.size(), 6);
+        QVERIFY(formerPlaces.contains(qs(tree_->path("b/big.bin"))));
 
         const char* newest[] = {"b/big.bin",  "b/photo.jpg", "c/notes.txt",
                                 "c/song.mp3", "a/tiny.dat",  "b/one.txt"};
@@ -570,8 +589,8 @@ private slots:
         QVERIFY(!existsAt(paths[0]));
         QVERIFY(existsAt(paths[1]));
         QCOMPARE(window_->fileCommands().selectedRows(), std::vector<int>{2});
-        QCOMPARE(window_->statusText(),
-                 QStringLiteral("Cancelled: moved 1 file to the Trash, 1 not moved."));
+        QVERIFY(window_->statusText().startsWith(
+            QStringLiteral("Cancelled: moved 1 file to the Trash, 1 not moved. Emptying")));
     }
 
     // Copies of the same name and size that hold different bytes are no copies to keep; the
@@ -592,8 +611,8 @@ private slots:
         QMessageBox* sheet = trashSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->text(), QStringLiteral("Moved 1 file to the Trash; 2 not moved."));
-        const QString differ = QStringLiteral(": Its bytes differ from those of the copy that "
-                                              "stays.");
+        const QString differ = QStringLiteral(": It is not identical to the copy that stays: "
+                                              "their bytes differ.");
         QCOMPARE(informativeLines(sheet), (QStringList{qs(otherSong) + differ, qs(song) + differ}));
         sheet->button(QMessageBox::Ok)->click();
         QVERIFY(!existsAt(notes));
@@ -603,6 +622,36 @@ private slots:
         std::vector<int> expected = {rowOfPath(otherSong), rowOfPath(song)};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(window_->fileCommands().selectedRows(), expected);
+    }
+
+    // More than a handful of files: one question, with their count and size.
+    void movingManyFilesIsAskedFirstWithCountAndSize() {
+        for (int i = 0; i < 12; ++i)
+            tree_->fileOfSize("m" + std::to_string(i) + "/many.dat", 2048);
+        openWindow(folderTrash_.get());
+        selectGroupRows({0}); // many.dat, the largest group
+        clickFileRow(0);
+        std::vector<int> allButOne(11);
+        std::iota(allButOne.begin(), allButOne.end(), 1);
+        selectFileRows(allButOne);
+        QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
+        window_->moveFilesToTrash();
+        QMessageBox* question = openMessageBox(window_);
+        QVERIFY(question);
+        QCOMPARE(question->objectName(), QStringLiteral("manyFilesQuestion"));
+        QCOMPARE(question->text(), QStringLiteral("Move 11 files to the Trash?"));
+        QCOMPARE(question->informativeText(),
+                 QStringLiteral("11 files, %1 in all.").arg(qs(stringForFileSize(11 * 2048))));
+        question->button(QMessageBox::Cancel)->click();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(folderTrash_->moves, 0);
+
+        window_->moveFilesToTrash();
+        question = openMessageBox(window_);
+        QVERIFY(question);
+        question->button(QMessageBox::Yes)->click();
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(folderTrash_->moves, 11);
     }
 
     void movingEveryCopyIsAskedFirst() {
@@ -852,7 +901,8 @@ private slots:
                                      "a/tiny.dat", "b/one.txt", "c/lonely.txt"})
             QVERIFY2(existsAt(tree_->path(relative)), relative);
         QCOMPARE(window_->fileCommands().selectedRowCount(1), 0);
-        QCOMPARE(window_->statusText(), QStringLiteral("Moved 8 files to the Trash."));
+        QVERIFY(window_->statusText().startsWith(
+            QStringLiteral("Moved 8 files to the Trash. Emptying the Trash frees ")));
     }
 
     // Selection commands make the files table the one the trash and reveal commands act on;
@@ -1006,6 +1056,7 @@ private slots:
         QCOMPARE(enabled,
                  (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionRevealInFileManager"),
                               QStringLiteral("actionCopy"), QStringLiteral("actionMoveToTrash"),
+                              QStringLiteral("actionRemoveFromResults"),
                               QStringLiteral("actionSelectNewest"), QStringLiteral("actionSelectOldest"),
                               QStringLiteral("actionSelectLargest"),
                               QStringLiteral("actionSelectSmallest"),
@@ -1054,7 +1105,15 @@ private slots:
         files()->selectAll();
         QCOMPARE(window_->statusText(), QStringLiteral("5 files selected (%1)")
                                             .arg(qs(stringForFileSize(13000))));
+        // No file selected: what keeping one copy of each selected group would free.
         window_->invertSelection();
+        QCOMPARE(window_->statusText(),
+                 QStringLiteral("2 groups selected; keeping one copy of each would free %1.")
+                     .arg(qs(stringForFileSize(5000 + 2000))));
+        QCOMPARE(window_->groupsModel().index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("3 like 'photo.jpg' (2.93kb)\nKeeping one copy would free %1.")
+                     .arg(qs(stringForFileSize(2000))));
+        selectGroupRows({});
         QCOMPARE(window_->statusText(), summary);
     }
 
@@ -1070,8 +1129,163 @@ private slots:
         window_->setContentsProgress(std::uint64_t(3) << 40, std::uint64_t(4) << 40);
         QCOMPARE(bar->value(), 750); // byte counts beyond an int
         QCOMPARE(bar->toolTip(), QStringLiteral("3072.00gb of 4096.00gb read"));
+        // Within a run the bar never moves back, whatever it is told.
+        window_->setContentsProgress(100, 1000);
+        QCOMPARE(bar->value(), 750);
         window_->searchDidStart();
         QCOMPARE(bar->maximum(), 0);
+        window_->setContentsProgress(100, 1000);
+        QCOMPARE(bar->value(), 100); // a new run starts from nothing
+    }
+
+    // Tab goes from the groups table to the files table; Shift+F10 opens the files' menu.
+    void keyboardReachesTheFilesTableAndItsMenu() {
+        openWindow();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        groups()->setFocus();
+        selectGroupRows({1});
+        QTest::keyClick(groups(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), files());
+        files()->setCurrentIndex(window_->filesModel().index(1, 0));
+        QTest::keyClick(files(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(window_->fileContextMenu()->isVisible());
+        QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::files);
+        window_->fileContextMenu()->close();
+    }
+
+    // A click on a header sorts the files of each group by that column; the groups stay
+    // together and in their places, the commands still find their files, the sort is kept
+    // for the next window.
+    void sortingTheFilesKeepsEachGroupTogether() {
+        QSettings().remove(QLatin1String(TWResultsWindowController::kFilesSortColumnKey));
+        openWindow();
+        QAbstractItemModelTester tester(&window_->filesModel());
+        selectAllGroups();
+        auto namesAndFolders = [&] {
+            QStringList shown;
+            for (int row = 0; row < window_->filesModel().rowCount(); ++row)
+                shown << textAt(row, TWFilesTableModel::parentPathComponentColumn) +
+                             QLatin1Char('/') + textAt(row, TWFilesTableModel::displayNameColumn);
+            return shown;
+        };
+        window_->sortFilesByColumn(TWFilesTableModel::modifiedColumn); // oldest first
+        const QStringList oldestFirst = {
+            QStringLiteral("a/big.bin"),   QStringLiteral("b/big.bin"),
+            QStringLiteral("a/photo.jpg"), QStringLiteral("c/photo.jpg"), QStringLiteral("b/photo.jpg"),
+            QStringLiteral("a/notes.txt"), QStringLiteral("c/notes.txt"),
+            QStringLiteral("b/song.mp3"),  QStringLiteral("c/song.mp3"),
+            QStringLiteral("b/tiny.dat"),  QStringLiteral("c/tiny.dat"),  QStringLiteral("a/tiny.dat"),
+            QStringLiteral("a/one.txt"),   QStringLiteral("b/one.txt")};
+        QCOMPARE(namesAndFolders(), oldestFirst);
+        QCOMPARE(files()->horizontalHeader()->sortIndicatorSection(),
+                 int(TWFilesTableModel::modifiedColumn));
+        for (int row : {0, 2, 5, 7, 9, 12})
+            QVERIFY(window_->filesModel().index(row, 0).data(TWFilesTableModel::FirstOfGroupRole).toBool());
+        QVERIFY(!window_->filesModel().index(4, 0).data(TWFilesTableModel::FirstOfGroupRole).toBool());
+
+        // The commands act on the files the rows show.
+        window_->selectNewest();
+        QStringList newest;
+        for (int row : window_->fileCommands().selectedRows())
+            newest << namesAndFolders().at(row);
+        QCOMPARE(newest, (QStringList{QStringLiteral("b/big.bin"), QStringLiteral("b/photo.jpg"),
+                                      QStringLiteral("c/notes.txt"), QStringLiteral("c/song.mp3"),
+                                      QStringLiteral("a/tiny.dat"), QStringLiteral("b/one.txt")}));
+
+        // A second click turns the order round; the selected files stay selected.
+        window_->sortFilesByColumn(TWFilesTableModel::modifiedColumn);
+        QCOMPARE(namesAndFolders().mid(2, 3),
+                 (QStringList{QStringLiteral("b/photo.jpg"), QStringLiteral("c/photo.jpg"),
+                              QStringLiteral("a/photo.jpg")}));
+        QCOMPARE(window_->fileCommands().selectedRows(), (std::vector<int>{0, 2, 5, 7, 9, 12}));
+        QCOMPARE(QSettings().value(QLatin1String(TWResultsWindowController::kFilesSortOrderKey)).toInt(), 1);
+
+        // The next window sorts as this one did.
+        delete window_;
+        window_ = nullptr;
+        openWindow();
+        selectAllGroups();
+        QCOMPARE(namesAndFolders().mid(2, 3),
+                 (QStringList{QStringLiteral("b/photo.jpg"), QStringLiteral("c/photo.jpg"),
+                              QStringLiteral("a/photo.jpg")}));
+        QSettings().remove(QLatin1String(TWResultsWindowController::kFilesSortColumnKey));
+    }
+
+    void groupsSortByCountOrNameAndFilter() {
+        openWindow();
+        QAbstractItemModelTester tester(&window_->groupsModel());
+        auto shownGroups = [&] {
+            QStringList shown;
+            for (int row = 0; row < window_->groupsModel().rowCount(); ++row)
+                shown << window_->groupsModel().index(row, 0).data().toString().section(QLatin1Char('\''), 1, 1);
+            return shown;
+        };
+        selectGroupRows({3}); // song.mp3 stays selected through the changes
+        window_->setGroupsOrder(TWGroupsTableModel::Order::count);
+        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("tiny.dat"),
+                                             QStringLiteral("big.bin"), QStringLiteral("notes.txt"),
+                                             QStringLiteral("song.mp3"), QStringLiteral("one.txt")}));
+        QCOMPARE(window_->groupsSelection().selectedRowList(), std::vector<int>{4});
+        QCOMPARE(window_->filesModel().rowCount(), 2);
+        window_->setGroupsOrder(TWGroupsTableModel::Order::name);
+        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("big.bin"), QStringLiteral("notes.txt"),
+                                             QStringLiteral("one.txt"), QStringLiteral("photo.jpg"),
+                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        QCOMPARE(QSettings().value(QLatin1String(TWResultsWindowController::kGroupsOrderKey)).toInt(),
+                 int(TWGroupsTableModel::Order::name));
+
+        // The filter: a name or a part of the path, in any case.
+        window_->filterField()->setText(QStringLiteral("SONG"));
+        QCOMPARE(shownGroups(), QStringList{QStringLiteral("song.mp3")});
+        QCOMPARE(window_->groupsSelection().selectedRowList(), std::vector<int>{0});
+        window_->filterField()->setText(QStringLiteral("/c/"));
+        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("photo.jpg"),
+                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        window_->filterField()->clear();
+        QCOMPARE(shownGroups().size(), 6);
+        window_->setGroupsOrder(TWGroupsTableModel::Order::size);
+    }
+
+    // Remove from Results takes groups or files out of the window; the disk is not touched.
+    void removeFromResultsLeavesTheDiskAlone() {
+        openWindow();
+        groups()->setFocus();
+        QTest::mouseClick(groups()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          groups()->visualRect(window_->groupsModel().index(0, 0)).center());
+        QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::groups);
+        window_->removeFromResults(); // big.bin
+        QCOMPARE(window_->groupsModel().rowCount(), 5);
+        QVERIFY(existsAt(tree_->path("a/big.bin")) && existsAt(tree_->path("b/big.bin")));
+        QCOMPARE(window_->statusText(), QStringLiteral("Found 12 files in 5 matching groups (%1).")
+                                            .arg(qs(stringForFileSize(15520 - 10000))));
+
+        selectGroupRows({0}); // photo.jpg, three files
+        clickFileRow(rowOfPath(tree_->path("a/photo.jpg")));
+        window_->removeFromResults();
+        QCOMPARE(window_->groupsModel().index(0, 0).data().toString(),
+                 QStringLiteral("2 like 'photo.jpg' (1.95kb)"));
+        QCOMPARE(window_->filesModel().rowCount(), 2); // the group is still selected
+        QCOMPARE(rowOfPath(tree_->path("a/photo.jpg")), -1);
+        clickFileRow(0);
+        window_->removeFromResults(); // one file left: the group goes
+        QCOMPARE(window_->groupsModel().rowCount(), 4);
+        QCOMPARE(window_->searchController()->groupCount(), 4u);
+        for (const char* path : {"a/photo.jpg", "b/photo.jpg", "c/photo.jpg"})
+            QVERIFY(existsAt(tree_->path(path)));
+    }
+
+    // A key sequence that two actions of one window share does nothing at all.
+    void noTwoActionsOfAWindowShareAShortcut() {
+        openWindow();
+        QCOMPARE(shortcutClashes(window_), QStringList());
+        TWRecordingLauncher launcher;
+        TWMainWindowController main(launcher);
+        QCOMPARE(shortcutClashes(main.mainWindow()), QStringList());
+        // The check finds a clash where there is one.
+        auto* twin = new QAction(QStringLiteral("Twin"), window_);
+        twin->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+        QCOMPARE(shortcutClashes(window_), QStringList{QStringLiteral("Ctrl+C: Copy, Twin")});
     }
 
     void titleCountsThePlaces() {

@@ -114,6 +114,10 @@ private slots:
             QCOMPARE(textAt(row, TWFilesTableModel::sizeStringColumn),
                      qs(stringForFileSize(kFolderSize)));
         }
+        // The group selected: keeping one folder would free the other's size.
+        QVERIFY(window_->statusText().endsWith(
+            QStringLiteral("would free %1.").arg(qs(stringForFileSize(kFolderSize)))));
+        window_->groupsTable()->clearSelection();
         QVERIFY(window_->statusText().contains(qs(stringForFileSize(2 * kFolderSize))));
     }
 

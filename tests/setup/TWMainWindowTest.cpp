@@ -37,7 +37,9 @@ private slots:
     void togglingOpensNoOtherWindow();
     void menuItemReadsToggle();
     void droppedFoldersBecomeTheStartPathsOfBothViews();
-    void closingTheMainWindowEndsTheApplication();
+    void closingTheMainWindowLeavesTheSearchWindowsOpen();
+    void quitAsksOnceAndClosesEveryWindow();
+    void startFoldersHoldAcrossTheSwitch();
     void preferencesTurnTheDigestCacheOnAndEmptyIt();
 
 private:
@@ -240,7 +242,41 @@ void TWMainWindowTest::droppedFoldersBecomeTheStartPathsOfBothViews() {
     QVERIFY(!refused.isAccepted());
 }
 
-void TWMainWindowTest::closingTheMainWindowEndsTheApplication() {
+// Folders chosen in one view are the other view's after a switch, both ways, and a search
+// started there walks them.
+void TWMainWindowTest::startFoldersHoldAcrossTheSwitch() {
+    TWFixtureTree tree;
+    const std::string one = tree.folder("one");
+    const std::string two = tree.folder("two");
+    QSettings().setValue(QLatin1String(TWMainWindowController::kDefaultViewKey),
+                         QStringLiteral("standard"));
+    auto window = restart();
+    TWStandardViewController* standard = window->standardViewController();
+    standard->setFolderPanel([&](QWidget*) {
+        return std::optional<QStringList>(
+            {QFile::decodeName(QByteArray::fromStdString(one)),
+             QFile::decodeName(QByteArray::fromStdString(two))});
+    });
+    standard->startFolderAction(2);
+    window->toggleView();
+    TWAdvancedViewController* advanced = window->advancedViewController();
+    QCOMPARE(window->mainWindow()->centralWidget(), advanced->view());
+    QCOMPARE(advanced->startPaths(), (std::vector<std::string>{one, two}));
+    QCOMPARE(control<QComboBox>(advanced->view(), "startFolderPopUp")->currentIndex(), 2);
+    control<QCheckBox>(advanced->view(), "matchSizesButton")->setChecked(true);
+    launcher_.launches.clear();
+    advanced->startNewSearch();
+    QCOMPARE(launcher_.launches.size(), std::size_t(1));
+    QCOMPARE(launcher_.launches.front().startPaths, (std::vector<std::string>{one, two}));
+
+    // And back: the home folder chosen in the advanced view.
+    advanced->startFolderAction(0);
+    window->toggleView();
+    QCOMPARE(standard->startPaths(), advanced->startPaths());
+    QCOMPARE(control<QComboBox>(standard->view(), "startFolderPopUp")->currentIndex(), 0);
+}
+
+void TWMainWindowTest::closingTheMainWindowLeavesTheSearchWindowsOpen() {
     auto window = restart();
     window->mainWindow()->show();
     // A search window that stays open.
@@ -248,20 +284,40 @@ void TWMainWindowTest::closingTheMainWindowEndsTheApplication() {
     searchWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&searchWindow));
 
-    // Closing a search window leaves the application running.
-    QWidget otherSearchWindow;
-    otherSearchWindow.show();
-    bool ranAfterClose = false;
-    QTimer::singleShot(0, &otherSearchWindow, &QWidget::close);
-    QTimer::singleShot(50, &searchWindow, [&] { ranAfterClose = true; });
-    QTimer::singleShot(100, window->mainWindow(), &QWidget::close);
+    // Closing the main window leaves the application running with the search window; closing
+    // that, the last window, ends it.
+    bool openAfterClose = false;
+    QTimer::singleShot(0, window->mainWindow(), &QWidget::close);
+    QTimer::singleShot(50, &searchWindow, [&] { openAfterClose = searchWindow.isVisible(); });
+    QTimer::singleShot(100, &searchWindow, &QWidget::close);
     QTimer safety;
     safety.setSingleShot(true);
     connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     safety.start(10000);
     QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY(ranAfterClose);
+    QVERIFY(openAfterClose);
+    QVERIFY(!window->mainWindow()->isVisible());
+}
+
+// File › Quit asks the launcher once; answered no, every window stays, else all close.
+void TWMainWindowTest::quitAsksOnceAndClosesEveryWindow() {
+    auto window = restart();
+    window->mainWindow()->show();
+    QWidget searchWindow;
+    searchWindow.show();
+    auto* quit = window->mainWindow()->findChild<QAction*>(QStringLiteral("quitMenuItem"));
+    QVERIFY(quit);
+    launcher_.quitQuestions = 0;
+    launcher_.quitAnswer = false;
+    quit->trigger();
+    QCOMPARE(launcher_.quitQuestions, 1);
+    QVERIFY(window->mainWindow()->isVisible());
     QVERIFY(searchWindow.isVisible());
+    launcher_.quitAnswer = true;
+    quit->trigger();
+    QCOMPARE(launcher_.quitQuestions, 2);
+    QVERIFY(!window->mainWindow()->isVisible());
+    QVERIFY(!searchWindow.isVisible());
 }
 
 // File › Preferences: the digest cache is off until the box is checked, the box is the

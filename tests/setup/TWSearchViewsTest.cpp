@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <memory>
@@ -116,6 +117,7 @@ private slots:
     void homeFolderThatIsALinkIsResolved();
     void resolveAliasAtPath();
     void folderPanelChoosesSeveralFolders();
+    void arrowsOnTheLookInPopUpRunNoEntry();
 
     void returnStartsTheSearchWhileTheButtonIsEnabled_data();
     void returnStartsTheSearchWhileTheButtonIsEnabled();
@@ -877,6 +879,34 @@ void TWSearchViewsTest::everyMnemonicOfTheMainWindowIsClaimedOnce() {
     QCOMPARE(launcher_.launches.size(), 0u);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
     QTRY_COMPARE(launcher_.launches.size(), 1u); // a mnemonic clicks with a short animation
+}
+
+// Passing an entry of the closed pop-up with the keyboard or the wheel would run it (the
+// folder panel would open on the way to another entry): the arrows open the list instead.
+void TWSearchViewsTest::arrowsOnTheLookInPopUpRunNoEntry() {
+    QWidget* v = view(QStringLiteral("advanced"));
+    int panels = 0;
+    controller(QStringLiteral("advanced"))->setFolderPanel([&](QWidget*) {
+        ++panels;
+        return std::optional<QStringList>();
+    });
+    auto* popUp = control<QComboBox>(v, "startFolderPopUp");
+    QVERIFY(QTest::qWaitForWindowActive(window_->mainWindow()));
+    popUp->setFocus();
+    const int before = popUp->currentIndex();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_C}) {
+        if (QWidget* list = QApplication::activePopupWidget())
+            list->close();
+        QTest::keyClick(popUp, key);
+    }
+    QWheelEvent wheel(QPointF(5, 5), popUp->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(popUp, &wheel);
+    QCOMPARE(panels, 0);
+    QCOMPARE(popUp->currentIndex(), before);
+    QCOMPARE(controller(QStringLiteral("advanced"))->startPaths(), std::vector<std::string>());
+    if (QWidget* list = QApplication::activePopupWidget())
+        list->close();
 }
 
 TW_SETUP_TEST_MAIN(TWSearchViewsTest)

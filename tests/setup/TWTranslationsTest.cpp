@@ -5,6 +5,7 @@
 #include "setup/TWApplicationSetup.h"
 #include "setup/TWMainWindowController.h"
 
+#include <QKeySequence>
 #include <QAbstractButton>
 #include <QAction>
 #include <QProcess>
@@ -173,6 +174,10 @@ void TWTranslationsTest::germanLocaleLoadsTheCatalogue() {
     auto* start = control<QAbstractButton>(window.advancedViewController()->view(),
                                            "startSearchButton");
     QVERIFY(start->text() != QLatin1String("&Find Duplicates"));
+    // Qt's own texts too (qt6-translations-l10n): buttons and key names.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText),
+             QStringLiteral("Strg+O"));
 }
 
 void TWTranslationsTest::englishGetsItsPluralFormsAlone() {

@@ -17,6 +17,12 @@ public:
         launches.push_back({startPaths, params});
     }
     void openSavedResults(const std::string& file) override { openedResults.push_back(file); }
+    bool mayQuit(QWidget*) override {
+        ++quitQuestions;
+        return quitAnswer;
+    }
+    int quitQuestions = 0;
+    bool quitAnswer = true;
     std::vector<Launch> launches;
     std::vector<std::string> openedResults;
 };

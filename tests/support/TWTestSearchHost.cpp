@@ -43,6 +43,7 @@ void TWRecordingSearchWindow::setStatusFieldText(const TWStatusText& status) {
 void TWRecordingSearchWindow::setContentsProgress(std::uint64_t read, std::uint64_t toRead) {
     bytesRead = read;
     bytesToRead = toRead;
+    contentsProgress.emplace_back(read, toRead);
 }
 
 void TWRecordingSearchWindow::itemSkipped(const TWSkippedItem& item) {

@@ -58,6 +58,8 @@ public:
     // The contents pass's reading as last told: bytes read, of bytes to read.
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesToRead = 0;
+    // Every reading told, in order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> contentsProgress;
     std::vector<TWSkippedItem> skippedItems;
     std::vector<std::string> events; // "start", "end", "button on", "button off", "skipped"
     int starts = 0;

@@ -1,0 +1,96 @@
+#include "results/TWFilesSortOrder.h"
+
+#include "platform/TWDisplayText.h"
+#include "results/TWFilesTableModel.h"
+#include "results/TWKindIconProvider.h"
+
+#include <QString>
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+using Column = TWFilesTableModel::Column;
+
+bool sortsByNumber(int column) {
+    return column == Column::modifiedColumn || column == Column::createdColumn ||
+           column == Column::sizeStringColumn;
+}
+
+// A number to order by; nothing for a date the search did not see, which goes last.
+std::optional<std::int64_t> numberOf(TWFileSystemPath& node, int column) {
+    if (column == Column::sizeStringColumn)
+        return static_cast<std::int64_t>(node.fileSize());
+    std::optional<TWStatSnapshot> seen = node.seenStat();
+    std::optional<TWTimestamp> date;
+    if (column == Column::modifiedColumn)
+        date = seen ? std::optional<TWTimestamp>(seen->modified) : node.modified();
+    else
+        date = seen ? seen->created : node.created();
+    if (!date)
+        return std::nullopt;
+    // Nanoseconds fit beside the seconds of any date a file system keeps.
+    return date->seconds * 1000000000 + date->nanoseconds;
+}
+
+QString display(const std::string& bytes) {
+    return QString::fromStdString(displayTextForBytes(bytes));
+}
+
+std::string lastComponentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path == "/" || slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+QString textOf(TWFileSystemPath& node, int column, TWKindIconProvider& kinds) {
+    switch (column) {
+    case Column::kindColumn:
+        return kinds.kindForName(node.lastPathComponent(), node.isDirectory());
+    case Column::parentPathComponentColumn: return display(lastComponentOf(node.parentPath()));
+    case Column::pathExtensionColumn: return display(node.pathExtension());
+    case Column::fileHFSCreatorCodeColumn: return display(node.fileHFSCreatorCode());
+    case Column::fileHFSTypeCodeColumn: return display(node.fileHFSTypeCode());
+    case Column::parentPathColumn: return display(node.parentPath());
+    default: return QString::fromStdString(node.displayName());
+    }
+}
+
+} // namespace
+
+std::vector<std::uint32_t> TWFilesSortOrder::of(const TWGroupOfGroups& groups, int column,
+                                                Qt::SortOrder order, TWKindIconProvider& kinds) {
+    std::vector<std::uint32_t> result;
+    result.reserve(static_cast<std::size_t>(groups.fileCount()));
+    const bool descending = order == Qt::DescendingOrder;
+    std::vector<std::uint32_t> members;
+    std::vector<std::optional<std::int64_t>> numbers;
+    std::vector<QString> texts;
+    for (const TWDuplicateGroupRef& group : groups.groups()) {
+        const auto& nodes = group->fsNodes();
+        members.resize(nodes.size());
+        std::iota(members.begin(), members.end(), 0u);
+        if (sortsByNumber(column)) {
+            numbers.clear();
+            for (const TWFileSystemPathRef& node : nodes)
+                numbers.push_back(numberOf(*node, column));
+            std::stable_sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const auto& x = numbers[a];
+                const auto& y = numbers[b];
+                if (!x || !y)
+                    return x.has_value() && !y.has_value(); // the unknown last, either way
+                return descending ? *x > *y : *x < *y;
+            });
+        } else {
+            texts.clear();
+            for (const TWFileSystemPathRef& node : nodes)
+                texts.push_back(textOf(*node, column, kinds));
+            std::stable_sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const int compared = texts[a].compare(texts[b], Qt::CaseInsensitive);
+                return descending ? compared > 0 : compared < 0;
+            });
+        }
+        result.insert(result.end(), members.begin(), members.end());
+    }
+    return result;
+}

@@ -15,8 +15,10 @@
 #include "results/TWResultsWindowController.h"
 #include "results/TWRowSelectionModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -197,5 +199,22 @@ int main(int argc, char** argv) {
         groupsTable->clearSelection();
         groupsTable->selectAll();
     });
+
+    // Sorting and filtering: each a click or a key press of its own.
+    measure("sort the files by size (either way)", nothing,
+            [&] { window.sortFilesByColumn(TWFilesTableModel::sizeStringColumn); });
+    auto groupsBy = [&](int order) {
+        return [&window, order] {
+            window.findChild<QAction*>(QStringLiteral("actionSortGroupsBy%1").arg(order))->trigger();
+        };
+    };
+    measure("sort the groups by name (from size)", groupsBy(0), groupsBy(2));
+    measure("sort the groups by size (from name)", groupsBy(2), groupsBy(0));
+    measure("filter: type a letter (from none)", [&] { window.filterField()->clear(); },
+            [&] { window.filterField()->setText(QStringLiteral("7")); });
+    measure("filter: type a second letter", [&] { window.filterField()->setText(QStringLiteral("7")); },
+            [&] { window.filterField()->setText(QStringLiteral("77")); });
+    measure("filter: clear it", [&] { window.filterField()->setText(QStringLiteral("77")); },
+            [&] { window.filterField()->clear(); });
     return 0;
 }

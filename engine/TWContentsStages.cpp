@@ -97,14 +97,21 @@ TWCandidateGroups TWContentsStages::splitByValue(const TWCandidateGroups& groups
 
 std::uint64_t TWContentsStages::plannedBytes(const TWCandidateGroups& files,
                                              const TWFileTable& table) {
-    std::uint64_t planned = 0;
-    for (const auto& group : files) {
-        for (TWFileIndex file : group) {
-            const std::uint64_t size = table.file(file).size;
-            planned += std::min(size, 2 * kEdgeBytes) + (size > kEdgeBytes ? size : 0);
-        }
-    }
-    return planned;
+    std::uint64_t edges = 0;
+    for (const auto& group : files)
+        for (TWFileIndex file : group)
+            edges += std::min(table.file(file).size, 2 * kEdgeBytes);
+    return edges + wholeFileBytes(files, table);
+}
+
+std::uint64_t TWContentsStages::wholeFileBytes(const TWCandidateGroups& files,
+                                               const TWFileTable& table) {
+    std::uint64_t whole = 0;
+    for (const auto& group : files)
+        for (TWFileIndex file : group)
+            if (const std::uint64_t size = table.file(file).size; size > kEdgeBytes)
+                whole += size;
+    return whole;
 }
 
 TWContentsStages::EdgesResult

@@ -86,6 +86,8 @@ public:
     // The most groupByEdges and groupByBytes could read of these regular files: every file's
     // edges, and every larger file whole.
     static std::uint64_t plannedBytes(const TWCandidateGroups& files, const TWFileTable& table);
+    // The part of plannedBytes that reads larger files whole.
+    static std::uint64_t wholeFileBytes(const TWCandidateGroups& files, const TWFileTable& table);
 
     struct EdgesResult {
         TWCandidateGroups confirmed; // files of at most kEdgeBytes

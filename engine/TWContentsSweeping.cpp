@@ -43,15 +43,8 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
 
     TWContentsStages::EdgesResult byEdges = stages.groupByEdges(files, std::move(heads));
     // The larger files that their edges told apart are not read whole.
-    std::uint64_t largerFiles = 0;
-    for (const auto& group : files)
-        for (TWFileIndex file : group)
-            if (const std::uint64_t size = table_.file(file).size; size > kEdgeBytes)
-                largerFiles += size;
-    for (const auto& group : byEdges.candidates)
-        for (TWFileIndex file : group)
-            largerFiles -= table_.file(file).size;
-    progress_.spare(largerFiles);
+    progress_.spare(TWContentsStages::wholeFileBytes(files, table_) -
+                    TWContentsStages::wholeFileBytes(byEdges.candidates, table_));
     if (known_)
         known_->keepWhatWasRead(); // while the files are compared
     TWCandidateGroups identical = std::move(byEdges.confirmed);

@@ -95,6 +95,8 @@ TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action
         return {"no atomic exchange on the file system",
                 "its file system cannot exchange two names in one step, which a safe hard link "
                 "needs; nothing was changed"};
+    case Skip::inDestination: // the command line moves nothing into folders
+        break;
     case Skip::stranded:
         return {"moved, not what was checked",
                 "something else took its place just before it moved, and could not be put back; "

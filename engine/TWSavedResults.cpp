@@ -333,24 +333,7 @@ bool writeSavedDocument(std::FILE* out, const TWSavedDocument& document) {
 }
 
 int saveResultsToFile(const std::string& path, const TWSavedResults& results) {
-    struct stat existing;
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        std::FILE* out = std::fopen(path.c_str(), "w");
-        if (!out)
-            return errno;
-        const bool written = writeSavedResults(out, results);
-        const int error = written ? 0 : (errno ? errno : EIO);
-        return std::fclose(out) != 0 && written ? errno : error;
-    }
-
-    TWAtomicFile file(path);
-    if (const int error = file.open())
-        return error;
-    errno = 0;
-    if (!writeSavedResults(file.stream(), results))
-        return errno ? errno : EIO; // the temporary file goes with `file`
-    return file.commit();
+    return writeFileWhole(path, [&](std::FILE* out) { return writeSavedResults(out, results); });
 }
 
 // ---- Reading ----

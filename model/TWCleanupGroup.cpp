@@ -66,7 +66,10 @@ std::optional<Place> placeOf(TWCleanupMember& member) {
 
 TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const TWTrash& trash) {
     TWCleanupPlan plan;
-    const bool linking = action != TWCleanupAction::trash;
+    const bool linking =
+        action == TWCleanupAction::hardLink || action == TWCleanupAction::reflink;
+    // A move to another folder loses no copy: it needs none to stay.
+    const bool needsCopyThatStays = action != TWCleanupAction::moveToFolder;
     std::set<TWFileIdentity, IdentityOrder> stayingIds, actingIds;
     std::set<Place, PlaceOrder> stayingPlaces, actingPlaces;
 
@@ -127,7 +130,8 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
             plan.acting.push_back(a);
     }
 
-    if (plan.staying.empty() && !(action == TWCleanupAction::trash && group.everyCopyConfirmed)) {
+    if (needsCopyThatStays && plan.staying.empty() &&
+        !(action == TWCleanupAction::trash && group.everyCopyConfirmed)) {
         const TWCleanupSkip why =
             referenceRefused ? TWCleanupSkip::keptIsReference : TWCleanupSkip::noCopyStays;
         for (std::size_t a : plan.acting)

@@ -18,6 +18,8 @@ enum class TWCleanupAction {
     trash,    // move them to the Trash
     hardLink, // replace each with a hard link to its kept copy
     reflink,  // let each share its kept copy's blocks
+    moveToFolder, // move them into a folder the user chose, on their own file system: nothing
+                  // is lost, so no copy needs to stay and nothing is compared
 };
 
 // One member of a duplicate group as the clean-up sees it: a value, made on the thread that
@@ -74,6 +76,7 @@ enum class TWCleanupSkip {
     crossDevice,     // a link cannot reach its kept copy's file system
     noBlockSharing,  // reflink: the file system cannot share blocks
     noExchange,      // hard link: the file system cannot exchange names atomically
+    inDestination,   // move to folder: it is in that folder already
     stranded,        // something else was at its name when it moved, and could not be put back
     failed,          // the act failed (`error`)
     cancelled,

@@ -3,10 +3,14 @@
 #include "model/TWFolderTree.h"
 #include "model/TWItemComparison.h"
 #include "platform/TWBlockSharing.h"
+#include "platform/TWCheckedRename.h"
 #include "platform/TWRenameAccess.h"
 #include "platform/TWTrash.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -29,6 +33,16 @@ bool isStillAt(TWItemLocation where, const TWCleanupMember& member,
     return now && now->isStillAsSeen(expected) &&
            (!member.recordedFolder || member.recordedFolder->isUnchangedAt(where));
 }
+
+// "NAME (N).EXT" for the name "NAME.EXT" (a leading dot starts no extension).
+std::string numberedName(const std::string& name, int number) {
+    const std::size_t dot = name.rfind('.');
+    const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, split) + " (" + std::to_string(number) + ")" + name.substr(split);
+}
+
+// Free names tried in the destination folder before giving up.
+constexpr int kMoveNameAttempts = 1000;
 
 } // namespace
 
@@ -88,7 +102,8 @@ void TWCleanupRun::run(TWCleanupGroup& group, const Report& report, const KeepGo
     std::vector<Skip> planned(group.acting.size(), Skip::none);
     for (const TWCleanupPlan::Skip& skip : plan.skipped)
         planned[skip.acting] = skip.why;
-    if (similarPictures_ && action_ != TWCleanupAction::trash)
+    if (similarPictures_ &&
+        (action_ == TWCleanupAction::hardLink || action_ == TWCleanupAction::reflink))
         std::fill(planned.begin(), planned.end(), Skip::notCopies);
 
     Kept kept{group, plan.staying, 0, nullptr, {}, {}, {}};
@@ -187,6 +202,18 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
             hooks_.beforeAct(member);
     };
 
+    if (action_ == TWCleanupAction::moveToFolder) {
+        struct stat destination {};
+        if (destinationFd_ < 0 || ::fstat(destinationFd_, &destination) != 0)
+            return skipped(member, Skip::failed, destinationFd_ < 0 ? EBADF : errno);
+        struct stat folder {};
+        if (::fstat(folderFd, &folder) == 0 && folder.st_dev == destination.st_dev &&
+            folder.st_ino == destination.st_ino)
+            return skipped(member, Skip::inDestination);
+        // A move across file systems would be a copy and a delete.
+        if (destination.st_dev != seen.identity.device)
+            return skipped(member, Skip::crossDevice, EXDEV);
+    }
     if (action_ != TWCleanupAction::trash && kept &&
         kept->expected.identity.device != seen.identity.device)
         return skipped(member, Skip::crossDevice);
@@ -262,6 +289,33 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
         case Status::failed: return skipped(member, Skip::failed, shared.error);
         }
         break;
+    }
+    case TWCleanupAction::moveToFolder: {
+        // The item's own name, else the first free "NAME (N).EXT".
+        for (int attempt = 1; attempt <= kMoveNameAttempts; ++attempt) {
+            const std::string target = attempt == 1 ? name : numberedName(name, attempt);
+            using Status = TWCheckedRenameOutcome::Status;
+            const TWCheckedRenameOutcome moved = renameIfStill(
+                folderFd, name.c_str(), destinationFd_, target.c_str(), seen, beforeAct);
+            const std::string targetPath =
+                (destinationPath_ == "/" ? std::string() : destinationPath_) + "/" + target;
+            switch (moved.status) {
+            case Status::renamed: done.newPath = targetPath; return done;
+            case Status::notAsSeen:
+            case Status::putBack: return skipped(member, Skip::fileChanged);
+            case Status::stranded: {
+                TWCleanupOutcome outcome = skipped(member, Skip::stranded, moved.error);
+                outcome.strandedPath = targetPath;
+                return outcome;
+            }
+            case Status::failed:
+                if (moved.error == EEXIST)
+                    continue;
+                return skipped(member, moved.error == EXDEV ? Skip::crossDevice : Skip::failed,
+                               moved.error);
+            }
+        }
+        return skipped(member, Skip::failed, EEXIST);
     }
     }
     return skipped(member, Skip::failed);

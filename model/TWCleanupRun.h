@@ -42,8 +42,10 @@ struct TWCleanupOutcome {
 // 3. a dry run stops here, after asking whether the folder would let the item move
 //    (renameAccessError);
 // 4. the act, relative to the held folder: the Trash through moveToTrashAt, hard links through
-//    replaceWithHardLink (exchange, check, exchange back), reflinks through shareBlocks; each
-//    checks what it moved and puts it back when it was not the version checked.
+//    replaceWithHardLink (exchange, check, exchange back), reflinks through shareBlocks, a move
+//    to a folder through renameIfStill into the destination folder held by the caller (under
+//    the item's name, or "NAME (2).EXT" and so on when that is taken; never across file
+//    systems); each checks what it moved and puts it back when it was not the version checked.
 //
 // A failure is that member's alone: the rest go on. Every outcome goes to `report` as soon as
 // it is known, in the group's order. Nothing is ever deleted but what a hard link replaces.
@@ -65,6 +67,11 @@ public:
     TWCleanupRun(TWCleanupAction action, bool dryRun, TWTrash& trash);
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    // Move to folder: the folder, held open by the caller for the whole run, and its path.
+    void setDestination(int folderFd, std::string folderPath) {
+        destinationFd_ = folderFd;
+        destinationPath_ = std::move(folderPath);
+    }
 
     void run(TWCleanupGroup& group, const Report& report, const KeepGoing& keepGoing = {});
 
@@ -84,4 +91,6 @@ private:
     std::uint64_t bytesCompared_ = 0;
     bool cancelled_ = false;
     bool similarPictures_ = false; // the group being run
+    int destinationFd_ = -1;
+    std::string destinationPath_;
 };

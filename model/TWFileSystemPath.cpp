@@ -285,8 +285,11 @@ bool TWFileSystemPath::movedToTrash(TWTrash& trash) {
 
 void TWFileSystemPath::didMoveToTrash(const std::string& newPath) {
     movedToTrash_ = true;
-    if (newPath.empty())
-        return;
+    if (!newPath.empty())
+        didMoveTo(newPath);
+}
+
+void TWFileSystemPath::didMoveTo(const std::string& newPath) {
     auto moved = std::make_unique<ByPath>();
     moved->absolutePath = newPath;
     moved->seen = seenStat();

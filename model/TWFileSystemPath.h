@@ -108,6 +108,9 @@ public:
     // The item was moved to the trash by someone else (the clean-up core): the node follows it
     // to `newPath`, and stays where it was when that is empty.
     void didMoveToTrash(const std::string& newPath);
+    // The item was moved to `newPath` outside any trash (the clean-up core's move to a
+    // folder): the node follows it there.
+    void didMoveTo(const std::string& newPath);
     bool hasMovedToTrash() const { return movedToTrash_; }
     bool isInTrash(const TWTrash& trash) const;
     // "Trash" for an item in the trash, else the name of the enclosing folder.

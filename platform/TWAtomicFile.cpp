@@ -68,3 +68,23 @@ void TWAtomicFile::discard() {
     ::unlink(temporary_.c_str());
     temporary_.clear();
 }
+
+int writeFileWhole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        if (!out)
+            return errno;
+        errno = 0;
+        const bool written = write(out);
+        const int error = written ? 0 : (errno ? errno : EIO);
+        return std::fclose(out) != 0 && written ? errno : error;
+    }
+    TWAtomicFile file(path);
+    if (const int error = file.open())
+        return error;
+    errno = 0;
+    if (!write(file.stream()))
+        return errno ? errno : EIO; // the temporary file goes with `file`
+    return file.commit();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // A file written under a temporary name beside its destination (".NAME.XXXXXX" in the same
@@ -33,3 +34,9 @@ private:
     std::string temporary_;
     std::FILE* out_ = nullptr;
 };
+
+// Writes a whole file at `path` with `write` (false: writing failed, errno says why): a
+// regular file, or a new one, through a TWAtomicFile, so whatever was there is replaced whole
+// or not at all; something other than a regular file (a FIFO, /dev/stdout) is written straight
+// into. 0, or the errno of the failure.
+int writeFileWhole(const std::string& path, const std::function<bool(std::FILE*)>& write);

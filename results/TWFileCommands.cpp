@@ -245,8 +245,8 @@ std::vector<TWFileSystemPathRef> TWFileCommands::selectedExistingFiles() const {
     return files;
 }
 
-TWFileCommands::TrashPlan TWFileCommands::planMoveToTrash() const {
-    TrashPlan plan;
+TWFileCommands::ActionPlan TWFileCommands::planAction() const {
+    ActionPlan plan;
     const TWGroupOfGroups& groups = model_.groups();
     std::unordered_set<const TWFileSystemPath*> planned;
     std::vector<std::int32_t> touchedGroups;

@@ -14,7 +14,7 @@ class TWRowSelectionModel;
 class TWTrash;
 
 // The commands of a results window on its files table: reading and setting the selection,
-// selecting one file per group, copying paths and planning a move to the Trash.
+// selecting one file per group, copying paths and planning a clean-up.
 //
 // The selection is a TWRowSelectionModel, so every command sets it in one step and reads it
 // a machine word at a time: a table of a million rows answers at once. Main thread only.
@@ -22,15 +22,16 @@ class TWFileCommands {
 public:
     enum class Choice { newest, oldest, largest, smallest };
 
-    // What the trash command is to move, decided before anything is moved.
-    struct TrashPlan {
+    // What a clean-up command (Move to Trash, Replace with Hard Links) is to act on, decided
+    // before anything is touched.
+    struct ActionPlan {
         std::vector<TWFileSystemPathRef> nodes;  // selected files that exist, in row order
         std::vector<TWDuplicateGroupRef> groups; // their groups, in row order
         // Groups of which no copy would be left outside the Trash: their count, and for each of
         // `groups` whether it is one.
         int groupsLosingEveryCopy = 0;
         std::vector<bool> losesEveryCopy;
-        // Selected files in reference folders: the command refuses to move any file then.
+        // Selected files in reference folders: the command refuses to act on any file then.
         int referenceFiles = 0;
     };
     // The selected files and their total size.
@@ -74,7 +75,7 @@ public:
     // The selected files that exist, in row order.
     std::vector<TWFileSystemPathRef> selectedExistingFiles() const;
 
-    TrashPlan planMoveToTrash() const;
+    ActionPlan planAction() const;
 
 private:
     // What a select command selects: the rows, less those of reference files.

@@ -8,23 +8,25 @@
 #include "results/TWFilesTableDelegate.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
-#include "results/TWImageTextDelegate.h"
 #include "results/TWKeepRuleDialog.h"
+#include "results/TWLinkCommand.h"
+#include "results/TWMoveCommand.h"
+#include "results/TWPathView.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWPictureComparePane.h"
+#include "results/TWProblemBanners.h"
+#include "results/TWResultsFileCommands.h"
 #include "results/TWRevealService.h"
 #include "results/TWRowSelectionModel.h"
 #include "results/TWStatusTextTranslation.h"
 #include "results/TWThumbnailLoader.h"
-#include "results/TWTrashSummary.h"
+#include "results/TWTrashCommand.h"
+#include "results/TWWindowAlert.h"
 #include "ui_search.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QHeaderView>
@@ -33,11 +35,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QStyle>
-#include <QTextDocument>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
@@ -45,9 +42,7 @@
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
-#include <cstring>
 
-#include <cstring>
 
 namespace {
 
@@ -57,9 +52,6 @@ constexpr int kTagTrashable = 102;
 constexpr int kTagFilesListed = 103;
 constexpr int kTagSearchNotRunning = 104;
 constexpr int kTagRemovable = 105;
-constexpr int kPathViewIconSize = 16;
-constexpr int kPathViewMinimumColumnWidth = 32;
-constexpr int kPathViewCellSpacing = 5;
 constexpr int kRowRefreshMilliseconds = 1500;
 constexpr int kProgressSteps = 1000;
 
@@ -115,7 +107,9 @@ TWResultsWindowController::TWResultsWindowController(TWLoadedResults loaded,
 
 TWResultsWindowController::~TWResultsWindowController() {
     qApp->removeEventFilter(this);
-    delete trashOperation_;
+    delete trashCommand_; // each cancels its run and waits for it
+    delete linkCommand_;
+    delete moveCommand_;
     detachFromSearch();
 }
 
@@ -128,6 +122,20 @@ void TWResultsWindowController::detachFromSearch() {
 
 bool TWResultsWindowController::isSearching() const {
     return controller_ && controller_->isRunning();
+}
+
+TWPathViewModel& TWResultsWindowController::pathViewModel() const {
+    return pathView_->model();
+}
+
+void TWResultsWindowController::setCleanupHooks(const TWCleanupRun::Hooks& hooks) {
+    trashCommand_->setHooks(hooks);
+    linkCommand_->setHooks(hooks);
+    moveCommand_->setHooks(hooks);
+}
+
+void TWResultsWindowController::setFolderChooser(std::function<QString(QWidget*)> chooser) {
+    moveCommand_->setFolderChooser(std::move(chooser));
 }
 
 QTableView* TWResultsWindowController::groupsTable() const {
@@ -146,15 +154,13 @@ QString TWResultsWindowController::statusText() const {
     return ui_->statusField->text();
 }
 QString TWResultsWindowController::startPathProblemsText() const {
-    return ui_->startPathProblemsBar->isHidden() ? QString()
-                                                  : ui_->startPathProblemsLabel->text();
+    return banners_->startPathProblemsText();
 }
 QString TWResultsWindowController::skippedItemsText() const {
-    return skippedItems_ == 0 ? QString() : ui_->skippedItemsLabel->text();
+    return banners_->skippedItemsText();
 }
 QStringList TWResultsWindowController::skippedItemsList() const {
-    const QString list = ui_->skippedItemsList->toPlainText();
-    return list.isEmpty() ? QStringList() : list.split(QLatin1Char('\n'));
+    return banners_->skippedItemsList();
 }
 
 // ---- Set-up ----
@@ -167,8 +173,8 @@ void TWResultsWindowController::windowDidLoad() {
     ui_->startStopButton->setToolTip(tr("Search Again"));
     connect(ui_->startStopButton, &QToolButton::clicked, this,
             &TWResultsWindowController::startStopButtonAction);
-    showStartPathProblems();
-    setUpSkippedItemsBar();
+    banners_ = new TWProblemBanners(*ui_, this);
+    banners_->showStartPathProblems(controller_->startPathProblems());
 
     // Groups table.
     groupsModel_ = new TWGroupsTableModel(this);
@@ -221,24 +227,33 @@ void TWResultsWindowController::windowDidLoad() {
     for (QTableView* table : {ui_->groupsTable, files, ui_->pathTableView})
         table->setTabKeyNavigation(false);
     commands_ = std::make_unique<TWFileCommands>(*filesSelection_, *filesModel_, trash_);
+    // The clean-up commands; each says in the status line what it did.
+    const auto showCleanupStatus = [this](const QString& statusLine) {
+        ui_->statusField->setText(statusLine);
+        if (commands_->selectedRowCount(1) == 0)
+            pathView_->showMessage(QString());
+    };
+    trashCommand_ = new TWTrashCommand(*commands_, *filesModel_, trash_, this);
+    connect(trashCommand_, &TWTrashCommand::moved, this, showCleanupStatus);
+    connect(trashCommand_, &TWTrashCommand::finished, this,
+            &TWResultsWindowController::trashCommandFinished);
+    linkCommand_ = new TWLinkCommand(
+        *commands_, *filesModel_, trash_,
+        [this] {
+            return controller_ && controller_->searchParams().contains(TWParamKey::kContentsMatch);
+        },
+        this);
+    connect(linkCommand_, &TWLinkCommand::linked, this, showCleanupStatus);
+    connect(linkCommand_, &TWLinkCommand::finished, this,
+            &TWResultsWindowController::linkCommandFinished);
+    moveCommand_ = new TWMoveCommand(*commands_, *filesModel_, trash_, this);
+    connect(moveCommand_, &TWMoveCommand::moved, this, showCleanupStatus);
+    connect(moveCommand_, &TWMoveCommand::finished, this,
+            &TWResultsWindowController::moveCommandFinished);
     grabTableColumns();
     applyIconSize();
 
-    // Path view.
-    pathModel_ = new TWPathViewModel(kinds_, trash_, this);
-    QTableView* path = ui_->pathTableView;
-    path->setModel(pathModel_);
-    auto* pathDelegate = new TWImageTextDelegate(path);
-    pathDelegate->setDrawsBranchMarks(true);
-    path->setItemDelegate(pathDelegate);
-    path->setIconSize(QSize(kPathViewIconSize, kPathViewIconSize));
-    path->horizontalHeader()->hide();
-    path->verticalHeader()->hide();
-    path->horizontalHeader()->setMinimumSectionSize(kPathViewMinimumColumnWidth);
-    path->horizontalHeader()->setStretchLastSection(true);
-    path->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    path->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    setPathViewToShowMessage(QString());
+    pathView_ = new TWPathView(*ui_->pathTableView, kinds_, trash_, this);
 
     // The compare pane, below the tables, while two pictures are selected.
     comparePane_ = new TWPictureComparePane(this);
@@ -255,6 +270,10 @@ void TWResultsWindowController::windowDidLoad() {
     connect(ui_->actionCopy, &QAction::triggered, this, &TWResultsWindowController::copy);
     connect(ui_->actionMoveToTrash, &QAction::triggered, this,
             &TWResultsWindowController::moveFilesToTrash);
+    connect(ui_->actionReplaceWithHardLinks, &QAction::triggered, this,
+            &TWResultsWindowController::replaceWithHardLinks);
+    connect(ui_->actionMoveToFolder, &QAction::triggered, this,
+            &TWResultsWindowController::moveFilesToFolder);
     connect(ui_->actionRevealInFileManager, &QAction::triggered, this,
             &TWResultsWindowController::revealInFinder);
     connect(ui_->actionInvertSelection, &QAction::triggered, this,
@@ -290,6 +309,7 @@ void TWResultsWindowController::windowDidLoad() {
     fileContextMenu_->setObjectName(QStringLiteral("fileContextMenu"));
     fileContextMenu_->addActions({ui_->actionOpen, ui_->actionRevealInFileManager,
                                   ui_->actionCopy, ui_->actionMoveToTrash,
+                                  ui_->actionMoveToFolder, ui_->actionReplaceWithHardLinks,
                                   findChild<QAction*>(QStringLiteral("actionRemoveFromResults"))});
     fileContextMenu_->addSeparator();
     fileContextMenu_->addActions({ui_->actionSelectNewest, ui_->actionSelectOldest,
@@ -351,97 +371,8 @@ void TWResultsWindowController::grabTableColumns() {
         header->resizeSection(column, std::max(header->sectionSize(column), dateWidth));
 }
 
-void TWResultsWindowController::showStartPathProblems() {
-    QStringList lines;
-    for (const TWStartPathProblem& problem : controller_->startPathProblems()) {
-        QString path = display(problem.standardized.empty() ? problem.path : problem.standardized);
-        switch (problem.kind) {
-        case TWStartPathProblem::Kind::empty:
-            lines << tr("An empty start path names no folder; it was not searched.");
-            break;
-        case TWStartPathProblem::Kind::missing:
-            lines << tr("%1 does not exist; it was not searched.").arg(path);
-            break;
-        case TWStartPathProblem::Kind::unreadable:
-            lines << tr("%1 cannot be read (%2); it was not searched.")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(problem.error)));
-            break;
-        }
-    }
-    ui_->startPathProblemsLabel->setText(lines.join(QLatin1Char('\n')));
-    ui_->startPathProblemsBar->setVisible(!lines.isEmpty());
-    int edge = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    ui_->startPathProblemsIcon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(edge, edge));
-    ui_->startPathProblemsCloseButton->setIcon(QIcon::fromTheme(
-        QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
-    ui_->startPathProblemsCloseButton->setToolTip(tr("Hide"));
-    connect(ui_->startPathProblemsCloseButton, &QToolButton::clicked, ui_->startPathProblemsBar,
-            &QWidget::hide, Qt::UniqueConnection);
-}
-
-void TWResultsWindowController::setUpSkippedItemsBar() {
-    ui_->skippedItemsBar->hide();
-    ui_->skippedItemsList->hide();
-    int edge = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    ui_->skippedItemsIcon->setPixmap(
-        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(edge, edge));
-    ui_->skippedItemsListButton->setText(tr("Show List"));
-    connect(ui_->skippedItemsListButton, &QToolButton::toggled, this, [this](bool shown) {
-        ui_->skippedItemsList->setVisible(shown);
-        ui_->skippedItemsListButton->setText(shown ? tr("Hide List") : tr("Show List"));
-    });
-    ui_->skippedItemsCloseButton->setIcon(QIcon::fromTheme(
-        QStringLiteral("window-close"), style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
-    ui_->skippedItemsCloseButton->setToolTip(tr("Hide"));
-    connect(ui_->skippedItemsCloseButton, &QToolButton::clicked, ui_->skippedItemsBar,
-            &QWidget::hide);
-}
-
 void TWResultsWindowController::itemSkipped(const TWSkippedItem& item) {
-    QString reason;
-    switch (item.reason) {
-    case TWSkippedItem::Reason::unreadable:
-        reason = QString::fromLocal8Bit(std::strerror(item.error));
-        break;
-    case TWSkippedItem::Reason::changed:
-        reason = tr("it changed during the search");
-        break;
-    case TWSkippedItem::Reason::removed:
-        reason = tr("it was removed during the search");
-        break;
-    case TWSkippedItem::Reason::unreadableInside:
-        reason = tr("something inside it could not be read");
-        break;
-    case TWSkippedItem::Reason::unreadableFork:
-        reason = tr("its resource fork could not be read");
-        break;
-    case TWSkippedItem::Reason::undecodable:
-        reason = item.detail.empty()
-                     ? tr("it cannot be decoded as a picture")
-                     : tr("it cannot be decoded as a picture (%1)").arg(QString::fromStdString(item.detail));
-        break;
-    }
-    ++skippedItems_;
-    ui_->skippedItemsList->appendPlainText(tr("%1: %2").arg(display(item.path), reason));
-    ui_->skippedItemsLabel->setText(tr("%n item(s) could not be read.", nullptr, skippedItems_));
-    if (skippedItems_ == 1)
-        ui_->skippedItemsBar->show();
-}
-
-void TWResultsWindowController::showDigestCacheProblem() {
-    const std::shared_ptr<TWDigestCache> cache =
-        controller_ ? controller_->digestCache() : std::shared_ptr<TWDigestCache>();
-    if (!cache || !cache->claimProblemReport())
-        return; // none, or another window has told it
-    const QString path = display(cache->problemPath());
-    const QString line =
-        cache->problem() == TWDigestCache::Problem::setAside
-            ? tr("The digest cache was damaged; it was moved to %1 and a new one started.").arg(path)
-            : tr("The digest cache %1 cannot be used; searches go on without it.").arg(path);
-    const QString shown = ui_->startPathProblemsLabel->text();
-    ui_->startPathProblemsLabel->setText(shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);
-    ui_->startPathProblemsBar->show();
+    banners_->itemSkipped(item);
 }
 
 void TWResultsWindowController::updateTitle(bool searching) {
@@ -505,14 +436,12 @@ void TWResultsWindowController::searchDidStart() {
     // The groups of an earlier run go while the new one runs, and their files with them.
     keptFiles_.clear();
     unsavedChoices_ = false;
-    skippedItems_ = 0;
-    ui_->skippedItemsList->clear();
-    ui_->skippedItemsBar->hide();
+    banners_->clearSkippedItems();
     groupsModel_->setGroups({});
     filesModel_->beginRefill();
     selectedGroups_.removeAll();
     filesModel_->endRefill();
-    setPathViewToShowMessage(QString());
+    pathView_->showMessage(QString());
     ui_->progress->setRange(0, 0); // turning, until the contents pass tells its bytes
     ui_->progress->setToolTip(QString());
     ui_->progress->show();
@@ -545,7 +474,8 @@ void TWResultsWindowController::searchDidEnd() {
     ui_->startStopButton->setIcon(TWKindIconProvider::redoImage());
     ui_->startStopButton->setToolTip(tr("Search Again"));
     ui_->startStopButton->setEnabled(true);
-    showDigestCacheProblem();
+    if (controller_)
+        banners_->showDigestCacheProblem(controller_->digestCache());
     // The controller shows the summary line after this returns.
     QMetaObject::invokeMethod(this, &TWResultsWindowController::searchEnded, Qt::QueuedConnection);
 }
@@ -574,7 +504,7 @@ bool TWResultsWindowController::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type == QEvent::Wheel && watched == ui_->pathTableView->viewport()) {
-        scrollPathView(static_cast<QWheelEvent*>(event)->angleDelta());
+        pathView_->scroll(static_cast<QWheelEvent*>(event)->angleDelta());
         return true;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
@@ -611,7 +541,7 @@ void TWResultsWindowController::groupsSelectionDidChange() {
         if (const TWDuplicateGroupRef* group = groupsModel_->groupAtRow(row))
             selectedGroups_.addGroup(*group);
     filesModel_->endRefill();
-    setPathViewToShowMessage(QString());
+    pathView_->showMessage(QString());
     updateSelectionStatus();
 }
 
@@ -681,24 +611,22 @@ void TWResultsWindowController::filesSelectionDidChange() {
     updateComparePane();
     int count = commands_->selectedRowCount(2);
     if (count == 0) {
-        setPathViewToShowMessage(QString());
+        pathView_->showMessage(QString());
         return;
     }
     if (count > 1) {
-        setPathViewToShowMessage(tr("Multiple files selected..."));
+        pathView_->showMessage(tr("Multiple files selected..."));
         return;
     }
     TWFileSystemPath* node = filesModel_->nodeAtRow(commands_->selectedRow());
     if (!node) {
-        setPathViewToShowMessage(QString());
+        pathView_->showMessage(QString());
     } else if (!node->exists()) {
-        setPathViewToShowMessage(tr("File was moved..."));
+        pathView_->showMessage(tr("File was moved..."));
     } else if (node->isInTrash(trash_)) {
-        pathModel_->setPathViewToShowTrashItem(node->lastPathComponent(), node->isDirectory());
-        resizePathViewColumns();
+        pathView_->showTrashItem(node->lastPathComponent(), node->isDirectory());
     } else {
-        pathModel_->setPathViewToShowPath(node->absolutePath());
-        resizePathViewColumns();
+        pathView_->showPath(node->absolutePath());
     }
 }
 
@@ -743,62 +671,16 @@ void TWResultsWindowController::showFileContextMenu(const QPoint& position) {
 
 // ---- Path view ----
 
-void TWResultsWindowController::setPathViewToShowMessage(const QString& message) {
-    pathModel_->setPathViewToShowMessage(message);
-    resizePathViewColumns();
-}
-
-void TWResultsWindowController::resizePathViewColumns() {
-    QTableView* path = ui_->pathTableView;
-    QHeaderView* header = path->horizontalHeader();
-    if (pathModel_->showsMessage())
-        return; // the one column fills the view
-    int last = pathModel_->componentCount() - 1;
-    QStyleOptionViewItem option;
-    option.initFrom(path);
-    option.decorationSize = path->iconSize();
-    for (int column = 0; column <= last; ++column) {
-        QModelIndex index = pathModel_->index(0, column);
-        int wanted = path->itemDelegateForIndex(index)->sizeHint(option, index).width();
-        header->resizeSection(column,
-                              std::max(kPathViewMinimumColumnWidth, wanted + kPathViewCellSpacing));
-    }
-    path->scrollTo(pathModel_->index(0, last));
-}
-
-void TWResultsWindowController::scrollPathView(QPoint angleDelta) {
-    // The path view is one row wide, so a wheel turned either way moves along the path: a
-    // component a notch, toward "/" when turned up (or tilted left). Without this, a deep
-    // path's first components could not be reached: the view has no scroll bars.
-    int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
-                                                                     : angleDelta.y();
-    pathWheelDelta_ += delta;
-    int steps = pathWheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
-    pathWheelDelta_ %= QWheelEvent::DefaultDeltasPerStep;
-    QScrollBar* bar = ui_->pathTableView->horizontalScrollBar();
-    bar->setValue(bar->value() - steps);
-}
-
 void TWResultsWindowController::pathTableAction(const QPoint& position) {
-    if (pathModel_->componentCount() <= 1)
-        return; // a message, not a path
-    currentTable_ = Table::path;
-    QTableView* path = ui_->pathTableView;
-    int column = path->columnAt(position.x());
-    if (column < 0) {
-        path->clearSelection();
-        return;
-    }
-    path->selectionModel()->setCurrentIndex(pathModel_->index(0, column),
-                                            QItemSelectionModel::ClearAndSelect |
-                                                QItemSelectionModel::Columns);
+    if (pathView_->selectColumnAt(position))
+        currentTable_ = Table::path;
 }
 
 void TWResultsWindowController::pathTableDoubleAction(const QPoint& position) {
-    if (pathModel_->componentCount() <= 1)
-        return;
-    pathTableAction(position);
-    revealInFinder();
+    if (pathView_->selectColumnAt(position)) {
+        currentTable_ = Table::path;
+        revealInFinder();
+    }
 }
 
 // ---- Menu validation, columns and icon size ----
@@ -812,7 +694,7 @@ bool TWResultsWindowController::validateMenuItem(QAction* item) {
         if (currentTable_ == Table::files)
             return filesSelection_->selectedRowCount() > 0;
         if (currentTable_ == Table::path)
-            return ui_->pathTableView->selectionModel()->hasSelection();
+            return pathView_->hasSelection();
         return false;
     case kTagTrashable:
         return currentTable_ == Table::files && filesSelection_->selectedRowCount() > 0;
@@ -918,7 +800,7 @@ void TWResultsWindowController::setRevealService(TWRevealService* service) {
     if (!reveal_)
         return;
     connect(reveal_, &TWRevealService::revealFailed, this, [this](const QByteArray& rawPath) {
-        showAlert(tr("%1 could not be shown: no file manager answered, and its folder could "
+        showWindowAlert(this, tr("%1 could not be shown: no file manager answered, and its folder could "
                      "not be opened.")
                       .arg(display(rawPath.toStdString())),
                   QStringLiteral("revealAlert"));
@@ -943,15 +825,8 @@ void TWResultsWindowController::revealFromFilesTable() {
 }
 
 void TWResultsWindowController::revealFromPathTableView() {
-    const QModelIndexList selected = ui_->pathTableView->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return;
-    int column = selected.front().column();
-    std::string path = pathModel_->pathToPathViewComponent(column);
-    if (path.empty())
-        return;
-    ui_->pathTableView->scrollTo(pathModel_->index(0, column));
-    if (reveal_)
+    const std::string path = pathView_->selectedComponentPath();
+    if (!path.empty() && reveal_)
         reveal_->revealPath(path);
 }
 
@@ -995,176 +870,26 @@ void TWResultsWindowController::openFiles(const std::vector<TWFileSystemPathRef>
                      "for them.",
                      nullptr, static_cast<int>(refused.size() - 1))
                       .arg(display(refused.front()));
-    showAlert(message, QStringLiteral("openAlert"));
+    showWindowAlert(this, message, QStringLiteral("openAlert"));
+}
+
+bool TWResultsWindowController::isCleaningUp() const {
+    return trashCommand_->isRunning() || linkCommand_->isRunning() || moveCommand_->isRunning();
 }
 
 void TWResultsWindowController::moveFilesToTrash() {
-    if (currentTable_ != Table::files || trashOperation_)
-        return;
-    TWFileCommands::TrashPlan plan = commands_->planMoveToTrash();
-    if (plan.referenceFiles > 0) {
-        showAlert(tr("The selection holds %n file(s) in reference folders. Files in reference "
-                     "folders are never moved to the Trash.",
-                     nullptr, plan.referenceFiles),
-                  QStringLiteral("referenceAlert"));
-        emit trashCommandFinished();
-        return;
-    }
-    if (plan.nodes.empty()) {
-        emit trashCommandFinished();
-        return;
-    }
-    confirmSimilarPictures(std::move(plan));
+    if (currentTable_ == Table::files && !isCleaningUp())
+        trashCommand_->moveSelectedFiles();
 }
 
-void TWResultsWindowController::confirmSimilarPictures(TWFileCommands::TrashPlan plan) {
-    // Similar pictures are no copies: what stays is what the user left unselected, and it
-    // must be there; the question says what goes and what stays.
-    int pictureGroups = 0;
-    int picturesToGo = 0;
-    QString keptName;
-    std::unordered_set<const TWFileSystemPath*> going;
-    for (const TWFileSystemPathRef& node : plan.nodes)
-        going.insert(node.get());
-    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
-        const TWDuplicateGroup& group = *plan.groups[g];
-        if (!group.isPictureGroup())
-            continue;
-        if (g < plan.losesEveryCopy.size() && plan.losesEveryCopy[g]) {
-            showAlert(tr("The selection holds every picture of a group of similar pictures. "
-                         "They are similar, not identical: leave the picture to keep unselected."),
-                      QStringLiteral("keepPictureAlert"));
-            emit trashCommandFinished();
-            return;
-        }
-        ++pictureGroups;
-        bool named = false;
-        for (const TWFileSystemPathRef& node : group.fsNodes()) {
-            if (going.contains(node.get()))
-                ++picturesToGo;
-            else if (!named && keptName.isEmpty() && !node->hasMovedToTrash())
-                keptName = QString::fromStdString(node->displayName()), named = true;
-        }
-    }
-    if (pictureGroups == 0) {
-        confirmEveryCopy(std::move(plan));
-        return;
-    }
-    const QString text =
-        pictureGroups == 1
-            ? tr("Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, "
-                 "which is kept.",
-                 nullptr, picturesToGo)
-                  .arg(keptName)
-            : tr("Move %n picture(s) of %1 groups of similar pictures to the Trash? They are "
-                 "similar, not identical, to the pictures kept, such as “%2”.",
-                 nullptr, picturesToGo)
-                  .arg(pictureGroups)
-                  .arg(keptName);
-    askToMoveToTrash(text, QStringLiteral("similarPicturesQuestion"),
-                     [this, plan] { confirmEveryCopy(plan); });
+void TWResultsWindowController::replaceWithHardLinks() {
+    if (currentTable_ == Table::files && !isCleaningUp())
+        linkCommand_->linkSelectedFiles();
 }
 
-void TWResultsWindowController::confirmEveryCopy(TWFileCommands::TrashPlan plan) {
-    const int count = static_cast<int>(plan.nodes.size());
-    if (plan.groupsLosingEveryCopy == 0 && count <= kFilesTrashedWithoutAsking) {
-        startTrashOperation(std::move(plan));
-        return;
-    }
-    std::uint64_t bytes = 0;
-    for (const TWFileSystemPathRef& node : plan.nodes)
-        bytes += node->fileSize();
-    // One question: about the copies that would all go, else about the many files.
-    const bool everyCopy = plan.groupsLosingEveryCopy > 0;
-    askToMoveToTrash(
-        everyCopy ? tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
-                       nullptr, plan.groupsLosingEveryCopy)
-                  : tr("Move %n file(s) to the Trash?", nullptr, count),
-        everyCopy ? QStringLiteral("everyCopyQuestion") : QStringLiteral("manyFilesQuestion"),
-        [this, plan] { startTrashOperation(plan); },
-        tr("%n file(s), %1 in all.", nullptr, count).arg(sizeText(bytes)));
-}
-
-void TWResultsWindowController::askToMoveToTrash(const QString& text, const QString& name,
-                                                 std::function<void()> onYes,
-                                                 const QString& informativeText) {
-    auto* question = new QMessageBox(QMessageBox::Warning, QString(), text,
-                                     QMessageBox::Yes | QMessageBox::Cancel, this);
-    question->setObjectName(name);
-    question->setInformativeText(informativeText);
-    question->button(QMessageBox::Yes)->setText(tr("Move to Trash"));
-    question->setDefaultButton(QMessageBox::Cancel);
-    question->setEscapeButton(QMessageBox::Cancel);
-    question->setWindowModality(Qt::WindowModal);
-    question->setAttribute(Qt::WA_DeleteOnClose);
-    connect(question, &QMessageBox::finished, this, [this, question, onYes = std::move(onYes)] {
-        if (question->clickedButton() == question->button(QMessageBox::Yes))
-            onYes();
-        else
-            emit trashCommandFinished();
-    });
-    question->open();
-}
-
-void TWResultsWindowController::startTrashOperation(TWFileCommands::TrashPlan plan) {
-    trashOperation_ = new TWTrashOperation(std::move(plan), trash_, this);
-    trashOperation_->setHooks(trashHooks_);
-    connect(trashOperation_, &TWTrashOperation::finished, this,
-            &TWResultsWindowController::trashOperationFinished);
-    trashOperation_->start();
-}
-
-void TWResultsWindowController::trashOperationFinished() {
-    const TWTrashSummary summary =
-        TWTrashSummary::of(trashOperation_->movedCount(), trashOperation_->notMoved());
-    const std::uint64_t movedBytes = trashOperation_->movedBytes();
-    for (const auto& [node, formerPath] : trashOperation_->movedFrom())
-        filesModel_->noteMovedToTrash(node, formerPath);
-    endTrashOperation();
-    // Moved files turn gray and show "Trash"; the files that did not move stay selected.
-    filesModel_->forgetAllRows();
-    std::vector<int> left;
-    for (int row : commands_->selectedRows())
-        if (TWFileSystemPath* node = filesModel_->nodeAtRow(row); node && !node->hasMovedToTrash())
-            left.push_back(row);
-    commands_->selectRows(left);
-    if (left.empty())
-        setPathViewToShowMessage(QString());
-    // The status line tells what went, also under a sheet about what did not.
-    QString status = summary.text;
-    if (movedBytes > 0)
-        status += QLatin1Char(' ') +
-                  tr("Emptying the Trash frees %1.").arg(sizeText(movedBytes));
-    ui_->statusField->setText(status);
-    if (!summary.needsSheet) {
-        emit trashCommandFinished();
-        return;
-    }
-    auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), summary.text, QMessageBox::Ok,
-                                  this);
-    sheet->setObjectName(QStringLiteral("trashAlert"));
-    // Paths are no markup.
-    sheet->setInformativeText(
-        Qt::convertFromPlainText(summary.informativeText, Qt::WhiteSpaceNormal));
-    sheet->setDetailedText(summary.detailedText);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    emit trashCommandFinished();
-}
-
-void TWResultsWindowController::endTrashOperation() {
-    if (trashOperation_)
-        trashOperation_->deleteLater();
-    trashOperation_ = nullptr;
-}
-
-void TWResultsWindowController::showAlert(const QString& message, const QString& objectName) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, this);
-    alert->setObjectName(objectName);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+void TWResultsWindowController::moveFilesToFolder() {
+    if (currentTable_ == Table::files && !isCleaningUp())
+        moveCommand_->moveSelectedFiles();
 }
 
 // ---- Keep rules and saved results ----
@@ -1180,7 +905,8 @@ void TWResultsWindowController::addKeepAndSavedResultsCommands() {
     open->setShortcut(QKeySequence::Open);
     QAction* save = command("actionSaveResults", tr("&Save Results…"), kTagSearchNotRunning);
     save->setShortcut(QKeySequence::Save);
-    ui_->menuFile->insertActions(ui_->actionCloseWindow, {open, save});
+    QAction* exportCsv = command("actionExportCsv", tr("&Export as CSV…"), kTagSearchNotRunning);
+    ui_->menuFile->insertActions(ui_->actionCloseWindow, {open, save, exportCsv});
     ui_->menuFile->insertSeparator(ui_->actionCloseWindow);
     QAction* quit = command("actionQuit", tr("&Quit"), kTagAlways);
     quit->setShortcut(QKeySequence::Quit);
@@ -1188,17 +914,17 @@ void TWResultsWindowController::addKeepAndSavedResultsCommands() {
     connect(quit, &QAction::triggered, this, &TWResultsWindowController::quitRequested);
     QAction* byRule = command("actionSelectByRule", tr("Select by R&ule…"), kTagFilesListed);
     ui_->menuEdit->addAction(byRule);
-    connect(open, &QAction::triggered, this, &TWResultsWindowController::openResults);
-    connect(save, &QAction::triggered, this, &TWResultsWindowController::saveResults);
+    resultsFiles_ = new TWResultsFileCommands(
+        this, [this] { return controller_; }, keptFiles_);
+    connect(open, &QAction::triggered, resultsFiles_, &TWResultsFileCommands::openResults);
+    connect(resultsFiles_, &TWResultsFileCommands::openResultsRequested, this,
+            &TWResultsWindowController::openResultsRequested);
+    connect(save, &QAction::triggered, this, [this] {
+        if (resultsFiles_->saveResults())
+            unsavedChoices_ = false;
+    });
+    connect(exportCsv, &QAction::triggered, resultsFiles_, &TWResultsFileCommands::exportCsv);
     connect(byRule, &QAction::triggered, this, &TWResultsWindowController::selectByRule);
-
-    fileChooser_ = [](QWidget* parent, bool forSaving) {
-        const QString filter = tr("Twinfind results (*.json);;All files (*)");
-        return forSaving ? QFileDialog::getSaveFileName(parent, tr("Save Results"), QString(),
-                                                        filter)
-                         : QFileDialog::getOpenFileName(parent, tr("Open Results"), QString(),
-                                                        filter);
-    };
 }
 
 void TWResultsWindowController::addSortFilterAndRemoveCommands() {
@@ -1373,38 +1099,3 @@ void TWResultsWindowController::selectByRules(const TWKeepRules& rules) {
     ui_->filesTable->setFocus();
 }
 
-void TWResultsWindowController::saveResults() {
-    if (!controller_ || controller_->isRunning())
-        return;
-    // A results file keeps files and their versions; a whole folder's recorded contents, which
-    // its checks before a move need, would be lost.
-    for (const TWDuplicateGroupRef& group : controller_->allGroups()) {
-        if (group->firstNode()->recordedFolder()) {
-            showAlert(tr("These results hold whole folders, which a results file cannot keep. "
-                         "To save results, search without \"Whole folders\"."),
-                      QStringLiteral("saveWholeFoldersAlert"));
-            return;
-        }
-    }
-    const QString file = fileChooser_ ? fileChooser_(this, true) : QString();
-    if (file.isEmpty())
-        return;
-    TWSavedResults results = savedResultsOf(*controller_);
-    for (const TWDuplicateGroupRef& group : results.groups)
-        for (const TWFileSystemPathRef& node : group->fsNodes())
-            if (keptFiles_.contains(node.get()))
-                results.kept.insert(node.get());
-    if (const int error = saveResultsToFile(QFile::encodeName(file).toStdString(), results)) {
-        showAlert(tr("Couldn't save the results to %1: %2")
-                      .arg(file, QString::fromLocal8Bit(std::strerror(error))),
-                  QStringLiteral("saveAlert"));
-        return;
-    }
-    unsavedChoices_ = false;
-}
-
-void TWResultsWindowController::openResults() {
-    const QString file = fileChooser_ ? fileChooser_(this, false) : QString();
-    if (!file.isEmpty())
-        emit openResultsRequested(file);
-}

@@ -3,11 +3,12 @@
 #include "engine/TWParamValue.h"
 #include "engine/TWSavedResults.h"
 #include "engine/TWSearchHost.h"
+#include "model/TWCleanupRun.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWKindIconProvider.h"
-#include "results/TWTrashOperation.h"
+#include "results/TWResultsFileCommands.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,24 +28,30 @@ class QProgressBar;
 class QTableView;
 class TWFileOpener;
 class TWFilesTableModel;
+class TWPathView;
 class TWPathViewModel;
+class TWProblemBanners;
 class TWPictureComparePane;
 class TWRevealService;
 class TWRowSelectionModel;
 class TWSearchController;
 class TWThumbnailLoader;
 class TWTrash;
+class TWTrashCommand;
+class TWLinkCommand;
+class TWMoveCommand;
 
 namespace Ui {
 class TWResultsWindow;
 }
 
-// The results window of one search (layout "search.ui"): the groups table, the files of the
-// selected groups, the path view, the status line with its progress bar and start/stop
-// button, a line naming start folders that could not be searched (and a digest cache that
-// was damaged), a line counting the items below them that could not be read (with their
-// list on a click), and the menu bar and the files table's context menu with the file,
-// selection, column and icon-size commands.
+// The results window of one search (layout "search.ui"): it assembles the groups table, the
+// files of the selected groups, the path view (TWPathView), the bars about what could not be
+// searched or read (TWProblemBanners), the status line with its progress bar and start/stop
+// button, and the menu bar and the files table's context menu, and answers their commands:
+// selection, columns and icon size here, Move to Trash through TWTrashCommand, Replace with
+// Hard Links through TWLinkCommand, Move to Folder through TWMoveCommand, and Save
+// Results…, Export as CSV… and Open Results… through TWResultsFileCommands.
 //
 // Owns its search controller and is that controller's TWSearchWindow. Closing the window
 // detaches it from the controller without stopping the search: a running worker and its
@@ -66,8 +73,9 @@ class TWResultsWindow;
 // Reference files (TWFileSystemPath::isReference) carry a mark in the files table; the select
 // commands never select them, and Move to Trash refuses a selection that holds one. Edit ›
 // Select by Rule… keeps one file of each listed group by the keep rules and selects the rest;
-// File › Save Results… writes the results with those kept marks (TWSavedResults), and
-// File › Open Results… asks for a file and hands it on through openResultsRequested().
+// File › Save Results… writes the results with those kept marks (TWSavedResults), File ›
+// Export as CSV… a row for each file with them (TWResultsCsv), and File › Open Results… asks
+// for a file and hands it on through openResultsRequested().
 class TWResultsWindowController final : public QMainWindow, public TWSearchWindow {
     Q_OBJECT
 public:
@@ -76,8 +84,6 @@ public:
     static constexpr int kLargestIconSize = 64;
     // Opening more files than this at once is asked first.
     static constexpr int kFilesOpenedWithoutAsking = 10;
-    // Moving more files than this to the Trash is asked first, with their count and size.
-    static constexpr int kFilesTrashedWithoutAsking = 10;
 
     TWResultsWindowController(const std::vector<std::string>& startPaths,
                               const TWSearchParams& searchParams, TWTrash& trash,
@@ -105,7 +111,7 @@ public:
     QProgressBar* progressBar() const;
     TWGroupsTableModel& groupsModel() const { return *groupsModel_; }
     TWFilesTableModel& filesModel() const { return *filesModel_; }
-    TWPathViewModel& pathViewModel() const { return *pathModel_; }
+    TWPathViewModel& pathViewModel() const;
     TWRowSelectionModel& filesSelection() const { return *filesSelection_; }
     TWRowSelectionModel& groupsSelection() const { return *groupsSelection_; }
     TWGroupOfGroups& selectedGroups() { return selectedGroups_; }
@@ -135,12 +141,16 @@ public:
     // Put other services in place (tests); the window does not take ownership.
     void setRevealService(TWRevealService* service);
     void setFileOpener(TWFileOpener* opener) { opener_ = opener; }
-    // For tests: the hooks of every later Move to Trash's run (TWCleanupRun::Hooks).
-    void setTrashHooks(TWCleanupRun::Hooks hooks) { trashHooks_ = std::move(hooks); }
+    // For tests: the hooks of every later Move to Trash's, Replace with Hard Links's and Move to
+    // Folder's run
+    // (TWCleanupRun::Hooks).
+    void setCleanupHooks(const TWCleanupRun::Hooks& hooks);
+    // For tests: what asks for the folder of Move to Folder.
+    void setFolderChooser(std::function<QString(QWidget*)> chooser);
 
-    // Asks for the file to save to (`forSaving`) or to open; an empty text when cancelled.
-    using FileChooser = std::function<QString(QWidget* parent, bool forSaving)>;
-    void setFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+    // Asks for the file to save to, export to or open; an empty text when cancelled.
+    using FileChooser = TWResultsFileCommands::FileChooser;
+    void setFileChooser(FileChooser chooser) { resultsFiles_->setFileChooser(std::move(chooser)); }
     // The file Select by Rule kept in each group it was last used on, and the kept marks of
     // saved results; what Save Results writes as kept.
     const std::unordered_set<const TWFileSystemPath*>& keptFiles() const { return keptFiles_; }
@@ -158,6 +168,8 @@ public:
 public slots:
     void copy();
     void moveFilesToTrash();
+    void replaceWithHardLinks();
+    void moveFilesToFolder();
     void revealInFinder();
     void openSelectedFiles();
     void invertSelection();
@@ -168,8 +180,6 @@ public slots:
     // Opens the Select by Rule dialog (window-modal); when it is accepted, applies its rules.
     void selectByRule();
     void selectByRules(const TWKeepRules& rules);
-    void saveResults();
-    void openResults();
     // Sorts the files table within each group by the column: ascending, or the other way
     // when it is sorted by that column already (a click on its header). Remembered.
     void sortFilesByColumn(int column);
@@ -193,6 +203,9 @@ signals:
     // After the trash command has ended: refused, asked and cancelled, or run (its summary
     // shows in the status line or on a sheet).
     void trashCommandFinished();
+    // The same for Replace with Hard Links and for Move to Folder.
+    void linkCommandFinished();
+    void moveCommandFinished();
     // File › Open Results… chose a file (its path as the file system's bytes, decoded).
     void openResultsRequested(const QString& file);
     // File › Quit: the application is to quit (TWSearchLauncher::mayQuit asks first).
@@ -208,14 +221,13 @@ private:
     void grabTableColumns();
     // A search for similar pictures: thumbnails, the picture columns and the compare pane.
     bool isPictureSearch() const;
+    // A clean-up command (Trash, links, move) is running.
+    bool isCleaningUp() const;
     // The two selected rows, in order, when a picture search has exactly two selected.
     std::optional<std::pair<int, int>> comparedRows() const;
     void updateComparePane();
     void stepComparedPicture(int step);
-    void showStartPathProblems();
-    void setUpSkippedItemsBar();
     // A damaged or unusable digest cache, told once in the line above the tables.
-    void showDigestCacheProblem();
     void updateTitle(bool searching);
     void groupsSelectionDidChange();
     void filesSelectionDidChange();
@@ -224,28 +236,15 @@ private:
     void showFileContextMenu(const QPoint& position);
     void pathTableAction(const QPoint& position);
     void pathTableDoubleAction(const QPoint& position);
-    void scrollPathView(QPoint angleDelta);
     void revealFromFilesTable();
     void revealFromPathTableView();
     void openFiles(const std::vector<TWFileSystemPathRef>& files);
-    void setPathViewToShowMessage(const QString& message);
-    void resizePathViewColumns();
     void applyIconSize();
-    // Move to Trash, after the questions it needs: similar pictures, then every copy of a group.
-    void confirmSimilarPictures(TWFileCommands::TrashPlan plan);
-    void confirmEveryCopy(TWFileCommands::TrashPlan plan);
-    // A window-modal question with Move to Trash and Cancel; Cancel ends the command.
-    void askToMoveToTrash(const QString& text, const QString& name, std::function<void()> onYes,
-                          const QString& informativeText = QString());
-    void startTrashOperation(TWFileCommands::TrashPlan plan);
-    void trashOperationFinished();
-    void endTrashOperation();
     void addKeepAndSavedResultsCommands();
     void addSortFilterAndRemoveCommands();
     // Gives the groups table new rows (sorted, filtered or fewer), keeping the selected
     // groups that are still shown selected.
     void regroup(const std::function<void()>& change);
-    void showAlert(const QString& message, const QString& objectName);
     void detachFromSearch();
 
     std::unique_ptr<Ui::TWResultsWindow> ui_;
@@ -255,7 +254,12 @@ private:
     TWGroupOfGroups selectedGroups_;
     TWGroupsTableModel* groupsModel_ = nullptr;
     TWFilesTableModel* filesModel_ = nullptr;
-    TWPathViewModel* pathModel_ = nullptr;
+    TWPathView* pathView_ = nullptr;
+    TWProblemBanners* banners_ = nullptr;
+    TWTrashCommand* trashCommand_ = nullptr;
+    TWLinkCommand* linkCommand_ = nullptr;
+    TWMoveCommand* moveCommand_ = nullptr;
+    TWResultsFileCommands* resultsFiles_ = nullptr;
     TWPictureComparePane* comparePane_ = nullptr;
     TWRowSelectionModel* groupsSelection_ = nullptr;
     TWRowSelectionModel* filesSelection_ = nullptr;
@@ -263,8 +267,6 @@ private:
     std::unique_ptr<TWFileCommands> commands_;
     TWRevealService* reveal_ = nullptr;
     TWFileOpener* opener_ = nullptr;
-    QPointer<TWTrashOperation> trashOperation_;
-    TWCleanupRun::Hooks trashHooks_;
     QMenu* columnMenu_ = nullptr;
     QMenu* fileContextMenu_ = nullptr;
     QLineEdit* filterField_ = nullptr;
@@ -272,10 +274,7 @@ private:
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
-    int pathWheelDelta_ = 0; // wheel turns not yet a whole notch
-    int skippedItems_ = 0; // told by the current or last run
     QTimer rowRefreshTimer_;
-    FileChooser fileChooser_;
     std::unordered_set<const TWFileSystemPath*> keptFiles_;
     bool unsavedChoices_ = false;
 };

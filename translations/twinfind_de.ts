@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>TWCleanupOperation</name>
+    <message>
+        <source>Moving files to the Trash...</source>
+        <translation>Dateien werden in den Papierkorb verschoben …</translation>
+    </message>
+    <message>
+        <source>Replacing files with links...</source>
+        <translation>Dateien werden durch Verknüpfungen ersetzt …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Moving files...</source>
+        <translation>Dateien werden verschoben …</translation>
+    </message>
+</context>
+<context>
     <name>TWFilesTableModel</name>
     <message>
         <source>Trash</source>
@@ -177,6 +196,163 @@
     </message>
 </context>
 <context>
+    <name>TWLinkCommand</name>
+    <message numerus="yes">
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never replaced.</source>
+        <translation>
+            <numerusform>Die Auswahl enthält %n Datei in Referenzordnern. Dateien in Referenzordnern werden nie ersetzt.</numerusform>
+            <numerusform>Die Auswahl enthält %n Dateien in Referenzordnern. Dateien in Referenzordnern werden nie ersetzt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Hard links join identical files only, and this search did not compare the files&apos; contents. To link copies, search with &quot;Contents&quot;.</source>
+        <translation>Harte Verknüpfungen verbinden nur identische Dateien, und diese Suche hat die Inhalte der Dateien nicht verglichen. Um Kopien zu verknüpfen, suchen Sie mit „Inhalt“.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds every copy of %n group(s). Leave one copy of each group unselected: the others become links to it.</source>
+        <translation>
+            <numerusform>Die Auswahl enthält jede Kopie von %n Gruppe. Lassen Sie eine Kopie jeder Gruppe unausgewählt: Die anderen werden zu Verknüpfungen auf sie.</numerusform>
+            <numerusform>Die Auswahl enthält jede Kopie von %n Gruppen. Lassen Sie eine Kopie jeder Gruppe unausgewählt: Die anderen werden zu Verknüpfungen auf sie.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Replace %n file(s) with hard links to a copy that stays?</source>
+        <translation>
+            <numerusform>%n Datei durch eine harte Verknüpfung auf eine bleibende Kopie ersetzen?</numerusform>
+            <numerusform>%n Dateien durch harte Verknüpfungen auf eine bleibende Kopie ersetzen?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s), %1 in all. Each name then shows the same file: a change made through any of them shows in all.</source>
+        <translation>
+            <numerusform>%n Datei, insgesamt %1. Jeder Name zeigt dann dieselbe Datei: Eine Änderung über einen von ihnen zeigt sich in allen.</numerusform>
+            <numerusform>%n Dateien, insgesamt %1. Jeder Name zeigt dann dieselbe Datei: Eine Änderung über einen von ihnen zeigt sich in allen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+</context>
+<context>
+    <name>TWLinkSummary</name>
+    <message>
+        <source>It could not be replaced.</source>
+        <translation>Sie konnte nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>It could not be replaced: %1.</source>
+        <translation>Sie konnte nicht ersetzt werden: %1.</translation>
+    </message>
+    <message>
+        <source>It is the same file as the copy that stays already.</source>
+        <translation>Sie ist bereits dieselbe Datei wie die bleibende Kopie.</translation>
+    </message>
+    <message>
+        <source>It is listed twice: the same file as another one to be replaced.</source>
+        <translation>Sie ist doppelt aufgeführt: dieselbe Datei wie eine andere, die ersetzt werden sollte.</translation>
+    </message>
+    <message>
+        <source>It is in the Trash.</source>
+        <translation>Sie liegt im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>Only regular files are replaced with links.</source>
+        <translation>Nur gewöhnliche Dateien werden durch Verknüpfungen ersetzt.</translation>
+    </message>
+    <message>
+        <source>The only copy that stays is in a reference folder, and a link would let an edit of this file change it.</source>
+        <translation>Die einzige bleibende Kopie liegt in einem Referenzordner, und eine Verknüpfung ließe eine Bearbeitung dieser Datei sie ändern.</translation>
+    </message>
+    <message>
+        <source>No copy of it stays to link to.</source>
+        <translation>Keine Kopie von ihr bleibt, auf die verknüpft werden könnte.</translation>
+    </message>
+    <message>
+        <source>Similar pictures are not copies: they are never linked.</source>
+        <translation>Ähnliche Bilder sind keine Kopien: Sie werden nie verknüpft.</translation>
+    </message>
+    <message>
+        <source>It is gone or has changed since the search.</source>
+        <translation>Sie ist verschwunden oder hat sich seit der Suche geändert.</translation>
+    </message>
+    <message>
+        <source>Its folder is gone or is no longer the folder the search saw.</source>
+        <translation>Ihr Ordner ist verschwunden oder nicht mehr der Ordner, den die Suche gesehen hat.</translation>
+    </message>
+    <message>
+        <source>No copy that stays is still as the search saw it.</source>
+        <translation>Keine Kopie, die bleibt, ist noch so, wie die Suche sie gesehen hat.</translation>
+    </message>
+    <message>
+        <source>It is not identical to the copy that stays: their bytes differ.</source>
+        <translation>Sie ist nicht identisch mit der Kopie, die bleibt: Ihr Inhalt unterscheidet sich.</translation>
+    </message>
+    <message>
+        <source>It or the copy that stays could not be read to the end.</source>
+        <translation>Sie oder die Kopie, die bleibt, ließ sich nicht bis zum Ende lesen.</translation>
+    </message>
+    <message>
+        <source>The copy that stays is on another file system, which a hard link cannot reach.</source>
+        <translation>Die bleibende Kopie liegt auf einem anderen Dateisystem, das eine harte Verknüpfung nicht erreicht.</translation>
+    </message>
+    <message>
+        <source>Its file system cannot swap two names in one step, which a safe replacement needs.</source>
+        <translation>Ihr Dateisystem kann zwei Namen nicht in einem Schritt tauschen, was ein sicheres Ersetzen braucht.</translation>
+    </message>
+    <message>
+        <source>A name was left behind that should be looked at: %1.</source>
+        <translation>Ein Name blieb zurück, der angesehen werden sollte: %1.</translation>
+    </message>
+    <message>
+        <source>Cancelled before it was replaced.</source>
+        <translation>Abgebrochen, bevor sie ersetzt wurde.</translation>
+    </message>
+    <message>
+        <source>It was not replaced.</source>
+        <translation>Sie wurde nicht ersetzt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Replaced %n file(s) with hard links.</source>
+        <translation>
+            <numerusform>%n Datei durch eine harte Verknüpfung ersetzt.</numerusform>
+            <numerusform>%n Dateien durch harte Verknüpfungen ersetzt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>That frees %1.</source>
+        <translation>Das gibt %1 frei.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Cancelled: %n file(s) left as they were.</source>
+        <translation>
+            <numerusform>Abgebrochen: %n Datei blieb unverändert.</numerusform>
+            <numerusform>Abgebrochen: %n Dateien blieben unverändert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) left as they were.</source>
+        <translation>
+            <numerusform>%n Datei blieb unverändert.</numerusform>
+            <numerusform>%n Dateien blieben unverändert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more file(s) left as they were are listed in the details.</source>
+        <translation>
+            <numerusform>%n weitere unveränderte Datei steht in den Details.</numerusform>
+            <numerusform>%n weitere unveränderte Dateien stehen in den Details.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) were left because the command was cancelled.</source>
+        <translation>
+            <numerusform>%n Datei blieb unverändert, weil der Befehl abgebrochen wurde.</numerusform>
+            <numerusform>%n Dateien blieben unverändert, weil der Befehl abgebrochen wurde.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TWMainWindowController</name>
     <message>
         <source>&amp;File</source>
@@ -209,6 +385,147 @@
     <message>
         <source>&amp;Preferences…</source>
         <translation>&amp;Einstellungen…</translation>
+    </message>
+</context>
+<context>
+    <name>TWMoveCommand</name>
+    <message numerus="yes">
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved.</source>
+        <translation>
+            <numerusform>Die Auswahl enthält %n Datei in Referenzordnern. Dateien in Referenzordnern werden nie verschoben.</numerusform>
+            <numerusform>Die Auswahl enthält %n Dateien in Referenzordnern. Dateien in Referenzordnern werden nie verschoben.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>In Ordner verschieben</translation>
+    </message>
+</context>
+<context>
+    <name>TWMoveSummary</name>
+    <message>
+        <source>It could not be moved.</source>
+        <translation>Sie konnte nicht verschoben werden.</translation>
+    </message>
+    <message>
+        <source>It could not be moved: %1.</source>
+        <translation>Sie konnte nicht verschoben werden: %1.</translation>
+    </message>
+    <message>
+        <source>It is the same file as a copy that stays.</source>
+        <translation>Sie ist dieselbe Datei wie eine Kopie, die bleibt.</translation>
+    </message>
+    <message>
+        <source>It is listed twice: the same file as another one that was to go.</source>
+        <translation>Sie ist doppelt aufgeführt: dieselbe Datei wie eine andere, die verschoben werden sollte.</translation>
+    </message>
+    <message>
+        <source>It is in the Trash already.</source>
+        <translation>Sie ist schon im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>No copy of it would stay outside the Trash.</source>
+        <translation>Keine Kopie davon bliebe außerhalb des Papierkorbs.</translation>
+    </message>
+    <message>
+        <source>It is gone or has changed since the search.</source>
+        <translation>Sie ist verschwunden oder hat sich seit der Suche geändert.</translation>
+    </message>
+    <message>
+        <source>Its folder is gone or is no longer the folder the search saw.</source>
+        <translation>Ihr Ordner ist verschwunden oder nicht mehr der Ordner, den die Suche gesehen hat.</translation>
+    </message>
+    <message>
+        <source>No copy that stays is still as the search saw it.</source>
+        <translation>Keine Kopie, die bleibt, ist noch so, wie die Suche sie gesehen hat.</translation>
+    </message>
+    <message>
+        <source>It is not identical to the copy that stays: their bytes differ.</source>
+        <translation>Sie ist nicht identisch mit der Kopie, die bleibt: Ihr Inhalt unterscheidet sich.</translation>
+    </message>
+    <message>
+        <source>It or the copy that stays could not be read to the end.</source>
+        <translation>Sie oder die Kopie, die bleibt, ließ sich nicht bis zum Ende lesen.</translation>
+    </message>
+    <message>
+        <source>Something else was at its name when it was moved and could not be put back: that item is in the Trash at %1.</source>
+        <translation>Beim Verschieben lag etwas anderes unter ihrem Namen und ließ sich nicht zurücklegen: Es liegt im Papierkorb unter %1.</translation>
+    </message>
+    <message>
+        <source>Cancelled before it was moved.</source>
+        <translation>Abgebrochen, bevor sie verschoben wurde.</translation>
+    </message>
+    <message>
+        <source>It is on another file system than the folder: moving it there would mean copying it and deleting the original.</source>
+        <translation>Sie liegt auf einem anderen Dateisystem als der Ordner: Sie dorthin zu verschieben hieße, sie zu kopieren und das Original zu löschen.</translation>
+    </message>
+    <message>
+        <source>It is in that folder already.</source>
+        <translation>Sie liegt bereits in diesem Ordner.</translation>
+    </message>
+    <message>
+        <source>It was not moved.</source>
+        <translation>Sie wurde nicht verschoben.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the Trash.</source>
+        <translation>
+            <numerusform>%n Datei in den Papierkorb verschoben.</numerusform>
+            <numerusform>%n Dateien in den Papierkorb verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Cancelled: moved %n file(s) to the Trash, %1 not moved.</source>
+        <translation>
+            <numerusform>Abgebrochen: %n Datei in den Papierkorb verschoben, %1 nicht verschoben.</numerusform>
+            <numerusform>Abgebrochen: %n Dateien in den Papierkorb verschoben, %1 nicht verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to the Trash; %1 not moved.</source>
+        <translation>
+            <numerusform>%n Datei in den Papierkorb verschoben; %1 nicht verschoben.</numerusform>
+            <numerusform>%n Dateien in den Papierkorb verschoben; %1 nicht verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to “%1”.</source>
+        <translation>
+            <numerusform>%n Datei nach „%1“ verschoben.</numerusform>
+            <numerusform>%n Dateien nach „%1“ verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Cancelled: moved %n file(s) to “%1”, %2 not moved.</source>
+        <translation>
+            <numerusform>Abgebrochen: %n Datei nach „%1“ verschoben, %2 nicht verschoben.</numerusform>
+            <numerusform>Abgebrochen: %n Dateien nach „%1“ verschoben, %2 nicht verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Moved %n file(s) to “%1”; %2 not moved.</source>
+        <translation>
+            <numerusform>%n Datei nach „%1“ verschoben; %2 nicht verschoben.</numerusform>
+            <numerusform>%n Dateien nach „%1“ verschoben; %2 nicht verschoben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more file(s) not moved are listed in the details.</source>
+        <translation>
+            <numerusform>%n weitere nicht verschobene Datei steht in den Details.</numerusform>
+            <numerusform>%n weitere nicht verschobene Dateien stehen in den Details.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) were not moved because the command was cancelled.</source>
+        <translation>
+            <numerusform>%n Datei wurde nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
+            <numerusform>%n Dateien wurden nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -265,6 +582,76 @@
     </message>
 </context>
 <context>
+    <name>TWProblemBanners</name>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Show List</source>
+        <translation>Liste zeigen</translation>
+    </message>
+    <message>
+        <source>Hide List</source>
+        <translation>Liste ausblenden</translation>
+    </message>
+    <message>
+        <source>An empty start path names no folder; it was not searched.</source>
+        <translation>Ein leerer Startpfad nennt keinen Ordner; er wurde nicht durchsucht.</translation>
+    </message>
+    <message>
+        <source>%1 does not exist; it was not searched.</source>
+        <translation>%1 gibt es nicht; es wurde nicht durchsucht.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2); it was not searched.</source>
+        <translation>%1 kann nicht gelesen werden (%2); es wurde nicht durchsucht.</translation>
+    </message>
+    <message>
+        <source>The digest cache was damaged; it was moved to %1 and a new one started.</source>
+        <translation>Der Prüfsummen-Zwischenspeicher war beschädigt; er wurde nach %1 verschoben und ein neuer angelegt.</translation>
+    </message>
+    <message>
+        <source>The digest cache %1 cannot be used; searches go on without it.</source>
+        <translation>Der Prüfsummen-Zwischenspeicher %1 ist nicht nutzbar; Suchen laufen ohne ihn weiter.</translation>
+    </message>
+    <message>
+        <source>it changed during the search</source>
+        <translation>es wurde während der Suche geändert</translation>
+    </message>
+    <message>
+        <source>it was removed during the search</source>
+        <translation>es wurde während der Suche entfernt</translation>
+    </message>
+    <message>
+        <source>something inside it could not be read</source>
+        <translation>etwas darin konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its resource fork could not be read</source>
+        <translation>sein Resource-Fork konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture</source>
+        <translation>es lässt sich nicht als Bild dekodieren</translation>
+    </message>
+    <message>
+        <source>it cannot be decoded as a picture (%1)</source>
+        <translation>es lässt sich nicht als Bild dekodieren (%1)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s) could not be read.</source>
+        <translation>
+            <numerusform>%n Objekt konnte nicht gelesen werden.</numerusform>
+            <numerusform>%n Objekte konnten nicht gelesen werden.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TWReferenceFoldersRow</name>
     <message>
         <source>Reference folders:</source>
@@ -296,6 +683,53 @@
     <message>
         <source>In a reference folder: kept, never selected by a command and never moved to the Trash.</source>
         <translation>In einem Referenzordner: wird behalten, nie von einem Befehl ausgewählt und nie in den Papierkorb verschoben.</translation>
+    </message>
+</context>
+<context>
+    <name>TWResultsFileCommands</name>
+    <message>
+        <source>These results hold whole folders, which a results file cannot keep. To save results, search without &quot;Whole folders&quot;.</source>
+        <translation>Diese Ergebnisse enthalten ganze Ordner, die eine Ergebnisdatei nicht aufnehmen kann. Um Ergebnisse zu speichern, suchen Sie ohne „Ganze Ordner“.</translation>
+    </message>
+    <message>
+        <source>Duplicates</source>
+        <translation>Duplikate</translation>
+    </message>
+    <message>
+        <source>Duplicates in %1</source>
+        <translation>Duplikate in %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t save the results to %1: %2</source>
+        <translation>Die Ergebnisse konnten nicht in %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t export the results to %1: %2</source>
+        <translation>Die Ergebnisse konnten nicht nach %1 exportiert werden: %2</translation>
+    </message>
+    <message>
+        <source>Open Results</source>
+        <translation>Ergebnisse öffnen</translation>
+    </message>
+    <message>
+        <source>Twinfind results (*.json)</source>
+        <translation>Twinfind-Ergebnisse (*.json)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Save Results</source>
+        <translation>Ergebnisse speichern</translation>
+    </message>
+    <message>
+        <source>Export as CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>Comma-separated values (*.csv)</source>
+        <translation>Kommagetrennte Werte (*.csv)</translation>
     </message>
 </context>
 <context>
@@ -485,6 +919,14 @@
         <source>Ctrl+Return</source>
         <translation>Ctrl+Return</translation>
     </message>
+    <message>
+        <source>Replace with &amp;Hard Links…</source>
+        <translation>Durch &amp;harte Verknüpfungen ersetzen…</translation>
+    </message>
+    <message>
+        <source>Move to &amp;Folder…</source>
+        <translation>In &amp;Ordner verschieben…</translation>
+    </message>
 </context>
 <context>
     <name>TWResultsWindowController</name>
@@ -511,26 +953,6 @@
     <message>
         <source>File was moved...</source>
         <translation>Die Datei wurde verschoben …</translation>
-    </message>
-    <message>
-        <source>Move to Trash</source>
-        <translation>In den Papierkorb verschieben</translation>
-    </message>
-    <message>
-        <source>An empty start path names no folder; it was not searched.</source>
-        <translation>Ein leerer Startpfad nennt keinen Ordner; er wurde nicht durchsucht.</translation>
-    </message>
-    <message>
-        <source>%1 does not exist; it was not searched.</source>
-        <translation>%1 gibt es nicht; es wurde nicht durchsucht.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read (%2); it was not searched.</source>
-        <translation>%1 kann nicht gelesen werden (%2); es wurde nicht durchsucht.</translation>
-    </message>
-    <message>
-        <source>Hide</source>
-        <translation>Ausblenden</translation>
     </message>
     <message>
         <source>Duplicates in %1 places</source>
@@ -578,13 +1000,6 @@
             <numerusform>%1 und %Ln weitere Dateien konnten nicht geöffnet werden: Keine Anwendung hat dafür geantwortet.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>The selection holds every copy of %n group(s). Move them all to the Trash?</source>
-        <translation>
-            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppe. Alle in den Papierkorb verschieben?</numerusform>
-            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppen. Alle in den Papierkorb verschieben?</numerusform>
-        </translation>
-    </message>
     <message>
         <source>%1 (saved results)</source>
         <translation>%1 (gespeicherte Ergebnisse)</translation>
@@ -594,13 +1009,6 @@
         <translation>
             <numerusform>%n Datei, die sich seit dem Speichern der Ergebnisse geändert hat oder verschwunden ist, wurde weggelassen.</numerusform>
             <numerusform>%n Dateien, die sich seit dem Speichern der Ergebnisse geändert haben oder verschwunden sind, wurden weggelassen.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved to the Trash.</source>
-        <translation>
-            <numerusform>Die Auswahl enthält %n Datei in einem Referenzordner. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
-            <numerusform>Die Auswahl enthält %n Dateien in Referenzordnern. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
         </translation>
     </message>
     <message>
@@ -615,119 +1023,12 @@
         <source>Select by R&amp;ule…</source>
         <translation>Nach &amp;Regel auswählen…</translation>
     </message>
-    <message>
-        <source>Twinfind results (*.json);;All files (*)</source>
-        <translation>Twinfind-Ergebnisse (*.json);;Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Save Results</source>
-        <translation>Ergebnisse speichern</translation>
-    </message>
-    <message>
-        <source>Open Results</source>
-        <translation>Ergebnisse öffnen</translation>
-    </message>
-    <message>
-        <source>Couldn&apos;t save the results to %1: %2</source>
-        <translation>Die Ergebnisse konnten nicht in %1 gespeichert werden: %2</translation>
-    </message>
-    <message>
-        <source>The digest cache was damaged; it was moved to %1 and a new one started.</source>
-        <translation>Der Prüfsummen-Zwischenspeicher war beschädigt; er wurde nach %1 verschoben und ein neuer angelegt.</translation>
-    </message>
-    <message>
-        <source>The digest cache %1 cannot be used; searches go on without it.</source>
-        <translation>Der Prüfsummen-Zwischenspeicher %1 ist nicht nutzbar; Suchen laufen ohne ihn weiter.</translation>
-    </message>
-    <message>
-        <source>These results hold whole folders, which a results file cannot keep. To save results, search without &quot;Whole folders&quot;.</source>
-        <translation>Diese Ergebnisse enthalten ganze Ordner, die eine Ergebnisdatei nicht aufnehmen kann. Um Ergebnisse zu speichern, suchen Sie ohne „Ganze Ordner“.</translation>
-    </message>
-    <message>
-        <source>The selection holds every picture of a group of similar pictures. They are similar, not identical: leave the picture to keep unselected.</source>
-        <translation>Die Auswahl enthält alle Bilder einer Gruppe ähnlicher Bilder. Sie sind ähnlich, nicht identisch: Lassen Sie das Bild, das bleiben soll, unausgewählt.</translation>
-    </message>
-    <message numerus="yes">
-        <source>Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, which is kept.</source>
-        <translation>
-            <numerusform>%n Bild in den Papierkorb legen? Es ist ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
-            <numerusform>%n Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Move %n picture(s) of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</source>
-        <translation>
-            <numerusform>%n Bild aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Es ist ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
-            <numerusform>%n Bilder aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Show List</source>
-        <translation>Liste zeigen</translation>
-    </message>
-    <message>
-        <source>Hide List</source>
-        <translation>Liste ausblenden</translation>
-    </message>
-    <message>
-        <source>it changed during the search</source>
-        <translation>es wurde während der Suche geändert</translation>
-    </message>
-    <message>
-        <source>it was removed during the search</source>
-        <translation>es wurde während der Suche entfernt</translation>
-    </message>
-    <message>
-        <source>it cannot be decoded as a picture</source>
-        <translation>es lässt sich nicht als Bild dekodieren</translation>
-    </message>
-    <message>
-        <source>it cannot be decoded as a picture (%1)</source>
-        <translation>es lässt sich nicht als Bild dekodieren (%1)</translation>
-    </message>
-    <message>
-        <source>something inside it could not be read</source>
-        <translation>etwas darin konnte nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>its resource fork could not be read</source>
-        <translation>sein Resource-Fork konnte nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n item(s) could not be read.</source>
-        <translation>
-            <numerusform>%n Objekt konnte nicht gelesen werden.</numerusform>
-            <numerusform>%n Objekte konnten nicht gelesen werden.</numerusform>
-        </translation>
-    </message>
     <message numerus="yes">
         <source>%Ln group(s) selected; keeping one copy of each would free %1.</source>
         <translation>
             <numerusform>%Ln Gruppe ausgewählt; eine Kopie zu behalten gäbe %1 frei.</numerusform>
             <numerusform>%Ln Gruppen ausgewählt; je eine Kopie zu behalten gäbe %1 frei.</numerusform>
         </translation>
-    </message>
-    <message numerus="yes">
-        <source>Move %n file(s) to the Trash?</source>
-        <translation>
-            <numerusform>%n Datei in den Papierkorb verschieben?</numerusform>
-            <numerusform>%n Dateien in den Papierkorb verschieben?</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s), %1 in all.</source>
-        <translation>
-            <numerusform>%n Datei, insgesamt %1.</numerusform>
-            <numerusform>%n Dateien, insgesamt %1.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Emptying the Trash frees %1.</source>
-        <translation>Das Leeren des Papierkorbs gibt %1 frei.</translation>
     </message>
     <message>
         <source>&amp;Quit</source>
@@ -756,6 +1057,10 @@
     <message>
         <source>Re&amp;move from Results</source>
         <translation>Aus den Ergebnissen &amp;entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Export as CSV…</source>
+        <translation>Als CSV &amp;exportieren…</translation>
     </message>
 </context>
 <context>
@@ -835,108 +1140,60 @@
     </message>
 </context>
 <context>
-    <name>TWTrashOperation</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Moving files to the Trash...</source>
-        <translation>Dateien werden in den Papierkorb verschoben …</translation>
-    </message>
-</context>
-<context>
-    <name>TWTrashSummary</name>
-    <message>
-        <source>It could not be moved.</source>
-        <translation>Sie konnte nicht verschoben werden.</translation>
-    </message>
-    <message>
-        <source>It could not be moved: %1.</source>
-        <translation>Sie konnte nicht verschoben werden: %1.</translation>
-    </message>
-    <message>
-        <source>It is the same file as a copy that stays.</source>
-        <translation>Sie ist dieselbe Datei wie eine Kopie, die bleibt.</translation>
-    </message>
-    <message>
-        <source>It is listed twice: the same file as another one that was to go.</source>
-        <translation>Sie ist doppelt aufgeführt: dieselbe Datei wie eine andere, die verschoben werden sollte.</translation>
-    </message>
-    <message>
-        <source>It is in the Trash already.</source>
-        <translation>Sie ist schon im Papierkorb.</translation>
-    </message>
-    <message>
-        <source>No copy of it would stay outside the Trash.</source>
-        <translation>Keine Kopie davon bliebe außerhalb des Papierkorbs.</translation>
-    </message>
-    <message>
-        <source>It is gone or has changed since the search.</source>
-        <translation>Sie ist verschwunden oder hat sich seit der Suche geändert.</translation>
-    </message>
-    <message>
-        <source>Its folder is gone or is no longer the folder the search saw.</source>
-        <translation>Ihr Ordner ist verschwunden oder nicht mehr der Ordner, den die Suche gesehen hat.</translation>
-    </message>
-    <message>
-        <source>No copy that stays is still as the search saw it.</source>
-        <translation>Keine Kopie, die bleibt, ist noch so, wie die Suche sie gesehen hat.</translation>
-    </message>
-    <message>
-        <source>It or the copy that stays could not be read to the end.</source>
-        <translation>Sie oder die Kopie, die bleibt, ließ sich nicht bis zum Ende lesen.</translation>
-    </message>
-    <message>
-        <source>Something else was at its name when it was moved and could not be put back: that item is in the Trash at %1.</source>
-        <translation>Beim Verschieben lag etwas anderes unter ihrem Namen und ließ sich nicht zurücklegen: Es liegt im Papierkorb unter %1.</translation>
-    </message>
-    <message>
-        <source>Cancelled before it was moved.</source>
-        <translation>Abgebrochen, bevor sie verschoben wurde.</translation>
-    </message>
-    <message>
-        <source>It was not moved.</source>
-        <translation>Sie wurde nicht verschoben.</translation>
-    </message>
+    <name>TWTrashCommand</name>
     <message numerus="yes">
-        <source>Moved %n file(s) to the Trash.</source>
+        <source>The selection holds %n file(s) in reference folders. Files in reference folders are never moved to the Trash.</source>
         <translation>
-            <numerusform>%n Datei in den Papierkorb verschoben.</numerusform>
-            <numerusform>%n Dateien in den Papierkorb verschoben.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Cancelled: moved %n file(s) to the Trash, %1 not moved.</source>
-        <translation>
-            <numerusform>Abgebrochen: %n Datei in den Papierkorb verschoben, %1 nicht verschoben.</numerusform>
-            <numerusform>Abgebrochen: %n Dateien in den Papierkorb verschoben, %1 nicht verschoben.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Moved %n file(s) to the Trash; %1 not moved.</source>
-        <translation>
-            <numerusform>%n Datei in den Papierkorb verschoben; %1 nicht verschoben.</numerusform>
-            <numerusform>%n Dateien in den Papierkorb verschoben; %1 nicht verschoben.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n more file(s) not moved are listed in the details.</source>
-        <translation>
-            <numerusform>%n weitere nicht verschobene Datei steht in den Details.</numerusform>
-            <numerusform>%n weitere nicht verschobene Dateien stehen in den Details.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s) were not moved because the command was cancelled.</source>
-        <translation>
-            <numerusform>%n Datei wurde nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
-            <numerusform>%n Dateien wurden nicht verschoben, weil der Befehl abgebrochen wurde.</numerusform>
+            <numerusform>Die Auswahl enthält %n Datei in einem Referenzordner. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
+            <numerusform>Die Auswahl enthält %n Dateien in Referenzordnern. Dateien in Referenzordnern werden nie in den Papierkorb verschoben.</numerusform>
         </translation>
     </message>
     <message>
-        <source>It is not identical to the copy that stays: their bytes differ.</source>
-        <translation>Sie ist nicht identisch mit der Kopie, die bleibt: Ihr Inhalt unterscheidet sich.</translation>
+        <source>The selection holds every picture of a group of similar pictures. They are similar, not identical: leave the picture to keep unselected.</source>
+        <translation>Die Auswahl enthält alle Bilder einer Gruppe ähnlicher Bilder. Sie sind ähnlich, nicht identisch: Lassen Sie das Bild, das bleiben soll, unausgewählt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) to the Trash? They are similar, not identical, to “%1”, which is kept.</source>
+        <translation>
+            <numerusform>%n Bild in den Papierkorb legen? Es ist ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
+            <numerusform>%n Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit „%1“, das behalten wird.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n picture(s) of %1 groups of similar pictures to the Trash? They are similar, not identical, to the pictures kept, such as “%2”.</source>
+        <translation>
+            <numerusform>%n Bild aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Es ist ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
+            <numerusform>%n Bilder aus %1 Gruppen ähnlicher Bilder in den Papierkorb legen? Sie sind ähnlich, nicht identisch mit den behaltenen Bildern, etwa „%2“.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The selection holds every copy of %n group(s). Move them all to the Trash?</source>
+        <translation>
+            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppe. Alle in den Papierkorb verschieben?</numerusform>
+            <numerusform>Die Auswahl enthält alle Exemplare von %n Gruppen. Alle in den Papierkorb verschieben?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %n file(s) to the Trash?</source>
+        <translation>
+            <numerusform>%n Datei in den Papierkorb verschieben?</numerusform>
+            <numerusform>%n Dateien in den Papierkorb verschieben?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s), %1 in all.</source>
+        <translation>
+            <numerusform>%n Datei, insgesamt %1.</numerusform>
+            <numerusform>%n Dateien, insgesamt %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation>In den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>Emptying the Trash frees %1.</source>
+        <translation>Das Leeren des Papierkorbs gibt %1 frei.</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 
 #include "support/TWFixtureTree.h"
 #include "support/TWFolderTrash.h"
+#include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -259,6 +261,89 @@ TEST(CleanupRunTest, ACancelLeavesTheRestWhereTheyAre) {
     EXPECT_EQ(done, 1);
     EXPECT_EQ(cancelled, 2);
     EXPECT_EQ(trash.moves, 1);
+}
+
+// Move to a folder: under the item's own name or the first free numbered one, never over
+// anything, only the version the search saw, and with no copy that needs to stay.
+TEST(CleanupRunTest, AMoveToAFolderTakesAFreeNameAndOnlyWhatWasSeen) {
+    struct MoveCase {
+        const char* name;
+        const char* file;                          // relative to the tree, made with 'x' bytes
+        std::vector<const char*> alreadyThere;     // names taken in the destination
+        std::function<void(const std::string&)> beforeAct; // on the file, after its last check
+        TWCleanupSkip why;                         // none: moved
+        const char* arrivedAs;                     // its name in the destination
+    };
+    const MoveCase cases[] = {
+        {"its own name", "from/a.jpg", {}, {}, TWCleanupSkip::none, "a.jpg"},
+        {"its name taken: numbered before the extension", "from/a.jpg", {"a.jpg", "a (2).jpg"}, {},
+         TWCleanupSkip::none, "a (3).jpg"},
+        {"a leading dot starts no extension", "from/.profile", {".profile"}, {},
+         TWCleanupSkip::none, ".profile (2)"},
+        {"already in the folder", "to/a.jpg", {}, {}, TWCleanupSkip::inDestination, ""},
+        {"written to after its last check: left where it was", "from/a.jpg", {},
+         [](const std::string& path) { std::FILE* f = std::fopen(path.c_str(), "a"); std::fputs("!", f); std::fclose(f); },
+         TWCleanupSkip::fileChanged, ""},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWFixtureTree tree;
+        TWFolderTrash trash(tree.path("trash"));
+        const std::string destination = tree.folder("to");
+        for (const char* taken : c.alreadyThere)
+            tree.file(std::string("to/") + taken, "taken");
+        const std::string path = tree.fileOfSize(c.file, 1000, 'x');
+        TWCleanupGroup group;
+        group.acting.push_back(memberAt(path));
+        const int destinationFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(destinationFd, 0);
+        TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
+        run.setDestination(destinationFd, destination);
+        TWCleanupRun::Hooks hooks;
+        hooks.beforeAct = [&](const TWCleanupMember&) {
+            if (c.beforeAct)
+                c.beforeAct(path);
+        };
+        run.setHooks(hooks);
+        std::vector<TWCleanupOutcome> outcomes;
+        run.run(group, [&](const TWCleanupOutcome& outcome) { outcomes.push_back(outcome); });
+        ::close(destinationFd);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].why, c.why);
+        for (const char* taken : c.alreadyThere)
+            EXPECT_EQ(readFile(tree.path(std::string("to/") + taken)), "taken");
+        if (c.why == TWCleanupSkip::none) {
+            EXPECT_EQ(outcomes[0].kind, TWCleanupOutcome::Kind::done);
+            EXPECT_EQ(outcomes[0].newPath, destination + "/" + c.arrivedAs);
+            EXPECT_EQ(readFile(outcomes[0].newPath), std::string(1000, 'x'));
+            EXPECT_EQ(::access(path.c_str(), F_OK), -1);
+        } else {
+            EXPECT_EQ(::access(path.c_str(), F_OK), 0);
+        }
+        EXPECT_EQ(trash.moves, 0);
+    }
+}
+
+// Not across file systems: that would be a copy and a delete.
+TEST(CleanupRunTest, AMoveToAFolderStaysOnItsFileSystem) {
+    TWFixtureTree tree;
+    const char* other = "/dev/shm";
+    struct stat treeStat {}, otherStat {};
+    if (::stat(tree.root().c_str(), &treeStat) != 0 || ::stat(other, &otherStat) != 0 ||
+        treeStat.st_dev == otherStat.st_dev || ::access(other, W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system here";
+    TWFolderTrash trash(tree.path("trash"));
+    const std::string path = tree.fileOfSize("a.jpg", 100, 'x');
+    TWCleanupGroup group;
+    group.acting.push_back(memberAt(path));
+    const int destinationFd = ::open(other, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
+    run.setDestination(destinationFd, other);
+    TWCleanupSkip why = TWCleanupSkip::none;
+    run.run(group, [&](const TWCleanupOutcome& outcome) { why = outcome.why; });
+    ::close(destinationFd);
+    EXPECT_EQ(why, TWCleanupSkip::crossDevice);
+    EXPECT_EQ(readFile(path), std::string(100, 'x'));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/TWTestFiles.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -223,7 +225,8 @@ private slots:
         openWindow();
         selectByRuleThroughTheDialog("oldest");
         const std::string file = at("saved results.json");
-        window_->setFileChooser([&](QWidget*, bool forSaving) {
+        window_->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind kind, const QString&) {
+            const bool forSaving = kind == TWResultsFileCommands::Kind::saveResults;
             return forSaving ? QFile::decodeName(QByteArray::fromStdString(file)) : QString();
         });
         QVERIFY(window_->validateMenuItem(item("actionSaveResults")));
@@ -258,10 +261,52 @@ private slots:
         QVERIFY(reopened.validateMenuItem(reopened.findChild<QAction*>("actionSaveResults")));
     }
 
+    void exportedCsvListsEveryFileWithItsMarks() {
+        openWindow();
+        selectByRuleThroughTheDialog("oldest");
+        const std::string file = at("exported.csv");
+        QString suggested;
+        window_->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind kind, const QString& where) {
+            suggested = where;
+            return kind == TWResultsFileCommands::Kind::exportCsv
+                       ? QFile::decodeName(QByteArray::fromStdString(file))
+                       : QString();
+        });
+        QVERIFY(window_->validateMenuItem(item("actionExportCsv")));
+        item("actionExportCsv")->trigger();
+        // Named after the searched folder, in the home folder.
+        QCOMPARE(suggested, QDir::home().filePath(QStringLiteral("Duplicates in photos.csv")));
+
+        QFile exported(qs(file));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.front(), QStringLiteral("group,path,size,modified,created,kept,reference,trashed"));
+        // Each row: its group, its path, and the marks the window shows.
+        std::map<std::string, std::pair<QString, QString>> marks; // path: kept, reference
+        std::set<QString> groups;
+        for (const QString& line : lines.mid(1)) {
+            const QStringList cells = line.split(QLatin1Char(','));
+            QCOMPARE(cells.size(), 8);
+            groups.insert(cells[0]);
+            QString path = cells[1];
+            QVERIFY(path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')));
+            marks[path.mid(1, path.size() - 2).toStdString()] = {cells[5], cells[6]};
+        }
+        QCOMPARE(groups.size(), std::size_t(2));
+        const std::pair<QString, QString> keptReference{QStringLiteral("yes"), QStringLiteral("yes")};
+        QCOMPARE(marks[at("library/a.jpg")], keptReference);
+        QCOMPARE(marks[at("photos/a.jpg")].first, QStringLiteral("no"));
+        QCOMPARE(marks[at("photos/b.txt")].first, QStringLiteral("yes"));
+        QCOMPARE(marks[at("photos/b copy.txt")], std::make_pair(QStringLiteral("no"), QStringLiteral("no")));
+    }
+
     void openAndSaveAskForAFileAndSayWhatFailed() {
         openWindow();
         QSignalSpy requested(window_, &TWResultsWindowController::openResultsRequested);
-        window_->setFileChooser([&](QWidget*, bool forSaving) {
+        window_->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind kind, const QString&) {
+            const bool forSaving = kind == TWResultsFileCommands::Kind::saveResults;
             return forSaving ? qs(at("missing folder/r.json")) : qs(at("some.json"));
         });
         item("actionOpenResults")->trigger();

@@ -15,7 +15,7 @@
 #include "results/TWStatusTextTranslation.h"
 #include "results/TWThumbnailLoader.h"
 #include "results/TWThumbnailSource.h"
-#include "results/TWTrashSummary.h"
+#include "results/TWMoveSummary.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWStatusFormatTranslator.h"
 
@@ -481,26 +481,26 @@ private slots:
     // ---- What a trash command says at its end ----
 
     void trashSummarySaysWhatWentAndWhatDidNot() {
-        using NotMoved = TWTrashOperation::NotMoved;
+        using NotDone = TWCleanupOperation::NotDone;
         // Every file went, or Cancel stopped the run: the status line alone.
-        const TWTrashSummary went = TWTrashSummary::of(3, {});
+        const TWMoveSummary went = TWMoveSummary::of(3, {});
         QVERIFY(!went.needsSheet);
         QCOMPARE(went.text, QStringLiteral("Moved 3 files to the Trash."));
-        const TWTrashSummary stopped =
-            TWTrashSummary::of(1, {NotMoved{"/t/a", TWCleanupSkip::cancelled, 0, {}}});
+        const TWMoveSummary stopped =
+            TWMoveSummary::of(1, {NotDone{"/t/a", TWCleanupSkip::cancelled, 0, {}}});
         QVERIFY(!stopped.needsSheet);
         QCOMPARE(stopped.text,
                  QStringLiteral("Cancelled: moved 1 file to the Trash, 1 not moved."));
 
         // A stranded item, eleven files refused, two cancelled: the sheet names the first ten
         // files, its details every one, and counts the cancelled.
-        std::vector<NotMoved> notMoved = {
+        std::vector<NotDone> notMoved = {
             {"/t/swapped", TWCleanupSkip::stranded, 0, "/trash/files/swapped.2"}};
         for (int i = 0; i < 11; ++i)
             notMoved.push_back({"/t/f" + std::to_string(i), TWCleanupSkip::failed, EROFS, {}});
         notMoved.push_back({"/t/later1", TWCleanupSkip::cancelled, 0, {}});
         notMoved.push_back({"/t/later2", TWCleanupSkip::cancelled, 0, {}});
-        const TWTrashSummary sheet = TWTrashSummary::of(4, notMoved);
+        const TWMoveSummary sheet = TWMoveSummary::of(4, notMoved);
         QVERIFY(sheet.needsSheet);
         QCOMPARE(sheet.text, QStringLiteral("Moved 4 files to the Trash; 14 not moved."));
         const QStringList shown = sheet.informativeText.split(QLatin1Char('\n'));

@@ -477,7 +477,7 @@ private slots:
             std::ofstream(swapped + ".new") << std::string(1000, 'z');
             ::rename((swapped + ".new").c_str(), swapped.c_str());
         };
-        window_->setTrashHooks(hooks);
+        window_->setCleanupHooks(hooks);
         runTrashCommand();
 
         QMessageBox* sheet = trashSheet();
@@ -569,7 +569,7 @@ private slots:
             reached.release();
             pressed.acquire();
         };
-        window_->setTrashHooks(hooks);
+        window_->setCleanupHooks(hooks);
         QSignalSpy finished(window_, &TWResultsWindowController::trashCommandFinished);
         window_->moveFilesToTrash();
         auto* progress = window_->findChild<QProgressDialog*>(QStringLiteral("trashProgress"));
@@ -1056,6 +1056,8 @@ private slots:
         QCOMPARE(enabled,
                  (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionRevealInFileManager"),
                               QStringLiteral("actionCopy"), QStringLiteral("actionMoveToTrash"),
+                              QStringLiteral("actionMoveToFolder"),
+                              QStringLiteral("actionReplaceWithHardLinks"),
                               QStringLiteral("actionRemoveFromResults"),
                               QStringLiteral("actionSelectNewest"), QStringLiteral("actionSelectOldest"),
                               QStringLiteral("actionSelectLargest"),

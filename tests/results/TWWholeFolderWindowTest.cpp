@@ -173,7 +173,7 @@ private slots:
         openWindow();
         const std::string file = tree_->path("saved.json");
         window_->setFileChooser(
-            [&](QWidget*, bool) { return QFile::decodeName(QByteArray::fromStdString(file)); });
+            [&](QWidget*, TWResultsFileCommands::Kind, const QString&) { return QFile::decodeName(QByteArray::fromStdString(file)); });
         window_->findChild<QAction*>(QStringLiteral("actionSaveResults"))->trigger();
         QTRY_VERIFY(openMessageBox(window_));
         QCOMPARE(openMessageBox(window_)->objectName(), QStringLiteral("saveWholeFoldersAlert"));

@@ -186,10 +186,10 @@ void TWTranslationsTest::englishGetsItsPluralFormsAlone() {
     for (QLocale::Language language : {QLocale::English, QLocale::Japanese}) {
         QVERIFY(!TWApplicationSetup::installTranslations(QLocale(language)));
         QCOMPARE(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 1);
-        QCOMPARE(QCoreApplication::translate("TWResultsWindowController", question, nullptr, 1),
+        QCOMPARE(QCoreApplication::translate("TWTrashCommand", question, nullptr, 1),
                  QStringLiteral("The selection holds every copy of 1 group. Move them all to "
                                 "the Trash?"));
-        QCOMPARE(QCoreApplication::translate("TWResultsWindowController", question, nullptr, 2),
+        QCOMPARE(QCoreApplication::translate("TWTrashCommand", question, nullptr, 2),
                  QStringLiteral("The selection holds every copy of 2 groups. Move them all to "
                                 "the Trash?"));
         // Texts that count nothing stay as the code has them.

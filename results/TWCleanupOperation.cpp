@@ -1,4 +1,4 @@
-#include "results/TWTrashOperation.h"
+#include "results/TWCleanupOperation.h"
 
 #include "model/TWFileSystemPath.h"
 
@@ -15,22 +15,24 @@ constexpr int kProgressIntervalMilliseconds = 100;
 
 } // namespace
 
-TWTrashOperation::TWTrashOperation(TWFileCommands::TrashPlan plan, TWTrash& trash, QWidget* window)
-    : plan_(std::move(plan)), trash_(trash), window_(window) {
+TWCleanupOperation::TWCleanupOperation(TWCleanupAction action, TWFileCommands::ActionPlan plan,
+                                       TWTrash& trash, QWidget* window)
+    : action_(action), plan_(std::move(plan)), trash_(trash), window_(window) {
     std::unordered_set<const TWFileSystemPath*> planned;
     for (const TWFileSystemPathRef& node : plan_.nodes)
         planned.insert(node.get());
     for (std::size_t g = 0; g < plan_.groups.size(); ++g) {
         TWCleanupGroup group;
-        group.everyCopyConfirmed = g < plan_.losesEveryCopy.size() && plan_.losesEveryCopy[g];
+        group.everyCopyConfirmed = action_ == TWCleanupAction::trash &&
+                                   g < plan_.losesEveryCopy.size() && plan_.losesEveryCopy[g];
         group.similarPictures = plan_.groups[g]->isPictureGroup();
         for (const TWFileSystemPathRef& node : plan_.groups[g]->fsNodes()) {
             if (node->hasMovedToTrash())
                 continue; // moved already: neither goes again nor stays
             if (planned.contains(node.get()))
                 group.acting.push_back(TWCleanupMember::of(*node));
-            else if (node->exists())
-                group.staying.push_back(TWCleanupMember::of(*node));
+            else if (node->exists() && action_ != TWCleanupAction::moveToFolder)
+                group.staying.push_back(TWCleanupMember::of(*node)); // a move keeps every copy
         }
         filesToDo_ += group.acting.size();
         if (!group.acting.empty())
@@ -38,19 +40,24 @@ TWTrashOperation::TWTrashOperation(TWFileCommands::TrashPlan plan, TWTrash& tras
     }
     bytesToDo_ = TWCleanupRun::bytesToCompare(groups_);
     progressTimer_.setInterval(kProgressIntervalMilliseconds);
-    connect(&progressTimer_, &QTimer::timeout, this, &TWTrashOperation::showProgress);
+    connect(&progressTimer_, &QTimer::timeout, this, &TWCleanupOperation::showProgress);
 }
 
-TWTrashOperation::~TWTrashOperation() {
+TWCleanupOperation::~TWCleanupOperation() {
     cancelRequested_ = true;
     if (worker_.joinable())
         worker_.join();
     delete progress_;
 }
 
-void TWTrashOperation::start() {
-    progress_ = new QProgressDialog(tr("Moving files to the Trash..."), tr("Cancel"), 0,
-                                    kProgressSteps, window_);
+void TWCleanupOperation::start() {
+    QString label = tr("Replacing files with links...");
+    if (action_ == TWCleanupAction::trash)
+        label = tr("Moving files to the Trash...");
+    else if (action_ == TWCleanupAction::moveToFolder)
+        label = tr("Moving files...");
+    progress_ = new QProgressDialog(label,
+                                    tr("Cancel"), 0, kProgressSteps, window_);
     progress_->setObjectName(QStringLiteral("trashProgress"));
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(kShowAfterMilliseconds);
@@ -61,8 +68,9 @@ void TWTrashOperation::start() {
     progressTimer_.start();
 
     worker_ = std::thread([this] {
-        TWCleanupRun run(TWCleanupAction::trash, false, trash_);
+        TWCleanupRun run(action_, false, trash_);
         run.setHooks(hooks_);
+        run.setDestination(destination_.get(), destinationPath_);
         const auto keepGoing = [this](std::uint64_t bytes) {
             bytesDone_ = bytes;
             return !cancelRequested_.load();
@@ -73,9 +81,11 @@ void TWTrashOperation::start() {
             Outcome handed;
             // The member was made of this node, which only the main thread touches.
             handed.node = const_cast<void*>(outcome.member->tag);
-            handed.moved = outcome.kind == TWCleanupOutcome::Kind::done;
+            handed.done = outcome.kind == TWCleanupOutcome::Kind::done;
+            handed.lastLink = outcome.lastLink;
+            handed.bytes = outcome.bytes;
             handed.newPath = outcome.newPath;
-            handed.notMoved = {outcome.member->path, outcome.why, outcome.error,
+            handed.notDone = {outcome.member->path, outcome.why, outcome.error,
                                outcome.strandedPath};
             ++filesDone_;
             handOver(std::move(handed));
@@ -97,23 +107,23 @@ void TWTrashOperation::start() {
         workerDone_ = true;
         if (!takeQueued_) {
             takeQueued_ = true;
-            QMetaObject::invokeMethod(this, &TWTrashOperation::takeOutcomes, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TWCleanupOperation::takeOutcomes, Qt::QueuedConnection);
         }
     });
 }
 
-void TWTrashOperation::handOver(Outcome outcome) {
+void TWCleanupOperation::handOver(Outcome outcome) {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(outcome));
     // One call takes all that has come by the time it runs: the batches grow while the main
     // thread is busy.
     if (!takeQueued_) {
         takeQueued_ = true;
-        QMetaObject::invokeMethod(this, &TWTrashOperation::takeOutcomes, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TWCleanupOperation::takeOutcomes, Qt::QueuedConnection);
     }
 }
 
-void TWTrashOperation::takeOutcomes() {
+void TWCleanupOperation::takeOutcomes() {
     std::vector<Outcome> batch;
     bool workerDone = false;
     {
@@ -123,16 +133,29 @@ void TWTrashOperation::takeOutcomes() {
         workerDone = workerDone_;
     }
     for (Outcome& outcome : batch) {
-        if (outcome.moved) {
+        if (outcome.done) {
+            ++done_;
+            doneNodes_.push_back(static_cast<const TWFileSystemPath*>(outcome.node));
             auto* node = static_cast<TWFileSystemPath*>(outcome.node);
+            if (action_ == TWCleanupAction::moveToFolder) {
+                node->didMoveTo(outcome.newPath);
+                doneBytes_ += node->fileSize();
+                movedFrom_.emplace_back(node, std::move(outcome.notDone.path));
+                continue;
+            }
+            if (action_ != TWCleanupAction::trash) {
+                // A link frees the file's blocks only where it replaced the file's last name.
+                if (outcome.lastLink)
+                    doneBytes_ += outcome.bytes;
+                continue;
+            }
             node->didMoveToTrash(outcome.newPath);
-            ++moved_;
-            movedBytes_ += node->fileSize();
-            movedFrom_.emplace_back(node, std::move(outcome.notMoved.path));
+            doneBytes_ += node->fileSize();
+            movedFrom_.emplace_back(node, std::move(outcome.notDone.path));
             continue;
         }
-        cancelled_ = cancelled_ || outcome.notMoved.why == TWCleanupSkip::cancelled;
-        notMoved_.push_back(std::move(outcome.notMoved));
+        cancelled_ = cancelled_ || outcome.notDone.why == TWCleanupSkip::cancelled;
+        notDone_.push_back(std::move(outcome.notDone));
     }
     if (!workerDone)
         return;
@@ -145,7 +168,7 @@ void TWTrashOperation::takeOutcomes() {
     emit finished();
 }
 
-void TWTrashOperation::showProgress() {
+void TWCleanupOperation::showProgress() {
     if (!progress_)
         return;
     if (progress_->wasCanceled()) {

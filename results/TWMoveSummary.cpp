@@ -1,8 +1,9 @@
-#include "results/TWTrashSummary.h"
+#include "results/TWMoveSummary.h"
 
 #include "platform/TWDisplayText.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,9 +12,15 @@ QString display(const std::string& bytes) {
     return QString::fromStdString(displayTextForBytes(bytes));
 }
 
+int cancelledCount(const std::vector<TWCleanupOperation::NotDone>& notDone) {
+    return static_cast<int>(std::count_if(notDone.begin(), notDone.end(), [](const auto& file) {
+        return file.why == TWCleanupSkip::cancelled;
+    }));
+}
+
 } // namespace
 
-QString TWTrashSummary::reason(const TWTrashOperation::NotMoved& file) {
+QString TWMoveSummary::reason(const TWCleanupOperation::NotDone& file) {
     using Skip = TWCleanupSkip;
     const QString error =
         file.error != 0 ? QString::fromLocal8Bit(std::strerror(file.error)) : QString();
@@ -58,12 +65,19 @@ QString TWTrashSummary::reason(const TWTrashOperation::NotMoved& file) {
     case Skip::cancelled:
         text = tr("Cancelled before it was moved.");
         break;
+    // Only a move to a folder meets these.
+    case Skip::crossDevice:
+        text = tr("It is on another file system than the folder: moving it there would mean "
+                  "copying it and deleting the original.");
+        break;
+    case Skip::inDestination:
+        text = tr("It is in that folder already.");
+        break;
     // What only links meet: no trash run reports these.
     case Skip::none:
     case Skip::notRegular:
     case Skip::keptIsReference:
     case Skip::notCopies:
-    case Skip::crossDevice:
     case Skip::noBlockSharing:
     case Skip::noExchange:
         text = tr("It was not moved.");
@@ -72,28 +86,46 @@ QString TWTrashSummary::reason(const TWTrashOperation::NotMoved& file) {
     return error.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, error);
 }
 
-TWTrashSummary TWTrashSummary::of(int moved,
-                                  const std::vector<TWTrashOperation::NotMoved>& notMoved) {
-    TWTrashSummary summary;
+TWMoveSummary TWMoveSummary::of(int moved,
+                                const std::vector<TWCleanupOperation::NotDone>& notDone) {
+    const int notMoved = static_cast<int>(notDone.size());
+    const QString headlines[3] = {
+        tr("Moved %n file(s) to the Trash.", nullptr, moved),
+        tr("Cancelled: moved %n file(s) to the Trash, %1 not moved.", nullptr, moved)
+            .arg(cancelledCount(notDone)),
+        tr("Moved %n file(s) to the Trash; %1 not moved.", nullptr, moved).arg(notMoved)};
+    return summarize(headlines, notDone);
+}
+
+TWMoveSummary TWMoveSummary::toFolder(int moved, const QString& folder,
+                                      const std::vector<TWCleanupOperation::NotDone>& notDone) {
+    const int notMoved = static_cast<int>(notDone.size());
+    const QString headlines[3] = {
+        tr("Moved %n file(s) to “%1”.", nullptr, moved).arg(folder),
+        tr("Cancelled: moved %n file(s) to “%1”, %2 not moved.", nullptr, moved)
+            .arg(folder, QString::number(cancelledCount(notDone))),
+        tr("Moved %n file(s) to “%1”; %2 not moved.", nullptr, moved)
+            .arg(folder, QString::number(notMoved))};
+    return summarize(headlines, notDone);
+}
+
+TWMoveSummary TWMoveSummary::summarize(const QString (&headlines)[3],
+                                       const std::vector<TWCleanupOperation::NotDone>& notDone) {
+    TWMoveSummary summary;
     QStringList lines;
     int cancelled = 0;
-    for (const TWTrashOperation::NotMoved& file : notMoved) {
+    for (const TWCleanupOperation::NotDone& file : notDone) {
         if (file.why == TWCleanupSkip::cancelled)
             ++cancelled;
         else
             lines << QStringLiteral("%1: %2").arg(display(file.path), reason(file));
     }
     if (lines.isEmpty()) {
-        summary.text =
-            cancelled == 0
-                ? tr("Moved %n file(s) to the Trash.", nullptr, moved)
-                : tr("Cancelled: moved %n file(s) to the Trash, %1 not moved.", nullptr, moved)
-                      .arg(cancelled);
+        summary.text = cancelled == 0 ? headlines[0] : headlines[1];
         return summary;
     }
     summary.needsSheet = true;
-    summary.text = tr("Moved %n file(s) to the Trash; %1 not moved.", nullptr, moved)
-                       .arg(static_cast<int>(notMoved.size()));
+    summary.text = headlines[2];
     QStringList shown = lines.mid(0, kFilesListed);
     if (lines.size() > kFilesListed) {
         shown << tr("%n more file(s) not moved are listed in the details.", nullptr,

@@ -150,8 +150,10 @@ void TWFolderListEditor::addTypedPath() {
         return;
     const std::string path = standardizeStartPath(QFile::encodeName(typed).toStdString());
     struct stat info;
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return; // left to be corrected
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        pathField_->selectAll(); // left to be corrected
+        return;
+    }
     pathField_->clear();
     addFolders({path});
 }

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -196,8 +195,9 @@ void TWSearchViewController::setStartPath(const std::string& path) {
 }
 
 void TWSearchViewController::setStartPaths(const std::vector<std::string>& paths) {
-    startPaths_ = paths;
+    // As the list shows them: a path given twice is listed once.
     startFoldersList_->setFolders(paths);
+    startPaths_ = startFoldersList_->folders();
     showStartPaths();
 }
 

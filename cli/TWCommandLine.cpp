@@ -132,6 +132,7 @@ std::optional<std::uint64_t> parseSizeOption(const std::string& text) {
 TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     TWCommandLineOptions options;
     TWParamValue::List sizeFilter;
+    TWParamValue::List excludedFolders;
     bool anyCriterion = false;
     bool optionsEnded = false;
     auto fail = [](std::string message) { return TWCommandLineResult{std::nullopt, message}; };
@@ -218,6 +219,10 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
             if (!hasValue || !setFilterList(options.params, TWParamKey::kHFSCreatorFilter,
                                             name == "--exclude-creator", value))
                 return fail(name + " takes a comma-separated list: '" + argument + "'");
+        } else if (name == "--exclude-folder") {
+            if (!hasValue || value.empty())
+                return fail("--exclude-folder takes a folder: '" + argument + "'");
+            excludedFolders.emplace_back(value);
         } else if (name == "--readers") {
             unsigned readers = 0;
             auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), readers);
@@ -301,6 +306,8 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
             return fail("--similarity goes with --pictures");
         options.params[TWParamKey::kPicturesMatch] = options.similarity;
     }
+    if (!excludedFolders.empty())
+        options.params[TWParamKey::kExcludedFolders] = excludedFolders;
     options.searchOptionsGiven = !options.params.empty() || !sizeFilter.empty();
     if (!sizeFilter.empty())
         options.params[TWParamKey::kSizeFilter] = sizeFilter;
@@ -383,6 +390,9 @@ What to leave out:
   --exclude-type=LIST    files with these type codes
   --include-creator=LIST only files with these creator codes
   --exclude-creator=LIST files with these creator codes
+  --exclude-folder=DIR   the folder DIR and everything below it, wherever it is met (also
+                         through another path); a DIR that does not exist is ignored (may
+                         be given more than once)
 
 Reading:
   --readers=N            read contents with N threads (1 to 64; by default 4 per core,

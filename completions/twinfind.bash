@@ -5,7 +5,7 @@ _twinfind() {
     local options='--names= --sizes --contents --created --modified --type --creator
         --extension --pictures --similarity= --resource-forks --folders --skip-invisible --packages-as-files --skip-links
         --min-size= --max-size= --include-ext= --exclude-ext= --include-type= --exclude-type=
-        --include-creator= --exclude-creator= --readers= --read-order= --cache --cache-clear
+        --include-creator= --exclude-creator= --exclude-folder= --readers= --read-order= --cache --cache-clear
         --reference= --keep= --trash --link= --dry-run --save= --load= --summary --json -0
         --null --index= -h --help --version'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
@@ -47,9 +47,9 @@ _twinfind() {
                 [[ $value == *,* ]] && head=${value%,*}, value=${value##*,}
                 compopt -o nospace
                 ;;
-            --reference | --save | --load | --index)
+            --reference | --exclude-folder | --save | --load | --index)
                 compopt -o filenames
-                if [[ $option == --reference ]]; then
+                if [[ $option == --reference || $option == --exclude-folder ]]; then
                     COMPREPLY=($(compgen -d -- "$value"))
                 else
                     COMPREPLY=($(compgen -f -- "$value"))

@@ -31,6 +31,7 @@ complete -c $program -l include-type -x -d 'Only files with these type codes'
 complete -c $program -l exclude-type -x -d 'Leave out files with these type codes'
 complete -c $program -l include-creator -x -d 'Only files with these creator codes'
 complete -c $program -l exclude-creator -x -d 'Leave out files with these creator codes'
+complete -c $program -l exclude-folder -x -a '(__fish_complete_directories)' -d 'A folder the search never enters'
 
 # Reading
 complete -c $program -l readers -x -d 'Read contents with N threads (1 to 64)'

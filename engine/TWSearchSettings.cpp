@@ -122,6 +122,10 @@ void TWSearchSettings::readParamDict(const TWSearchParams& params) {
         referenceFolders = textsOf(references->second);
         std::erase(referenceFolders, std::string());
     }
+    if (auto excluded = params.find(TWParamKey::kExcludedFolders); excluded != params.end()) {
+        excludedFolders = textsOf(excluded->second);
+        std::erase(excludedFolders, std::string());
+    }
 }
 
 void TWSearchSettings::setExtensions(const std::vector<std::string>& list) {

@@ -50,6 +50,9 @@ struct TWSearchSettings {
     // Folders whose files are searched and grouped like any other but never acted on, as
     // given (raw bytes); the controller standardizes them like start paths.
     std::vector<std::string> referenceFolders;
+    // Folders the walk never enters, as given (raw bytes): known by identity once the walk
+    // begins, so that a folder reached by another path is left out too.
+    std::vector<std::string> excludedFolders;
 
     // Sets the settings that the dictionary's keys name. A size list of odd length, a filter
     // list with fewer than two elements and values of the wrong kind are ignored as a whole.
@@ -92,4 +95,6 @@ inline constexpr const char* kExclude = "TWExclude";
 inline constexpr const char* kInclude = "TWInclude";
 // A list of folder paths (texts): the reference folders.
 inline constexpr const char* kReferenceFolders = "TWReferenceFolders";
+// A list of folder paths (texts): the folders left out.
+inline constexpr const char* kExcludedFolders = "TWExcludedFolders";
 } // namespace TWParamKey

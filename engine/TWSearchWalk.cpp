@@ -1,5 +1,7 @@
 #include "engine/TWSearchWalk.h"
 
+#include "engine/TWStartPaths.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -47,7 +49,33 @@ TWSearchWalk::TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table,
                            PeriodicCheck periodicCheck, PartnerFound partnerFound)
     : settings_(settings), filter_(settings), matchKey_(settings), table_(table), keyMap_(keyMap),
       periodicCheck_(std::move(periodicCheck)), partnerFound_(std::move(partnerFound)),
-      settle_([this] { fileWaiting(); }), mounts_(TWMountTable::read()) {}
+      settle_([this] { fileWaiting(); }), mounts_(TWMountTable::read()) {
+    // An excluded folder that does not exist (or is no folder) leaves nothing out.
+    for (const std::string& given : settings_.excludedFolders) {
+        const std::string folder = standardizeStartPath(given);
+        struct stat info;
+        if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            excludedFolders_.insert({static_cast<std::uint64_t>(info.st_dev),
+                                     static_cast<std::uint64_t>(info.st_ino)});
+    }
+}
+
+bool TWSearchWalk::isInExcludedFolder(const std::string& path, bool isDirectory) const {
+    if (excludedFolders_.empty())
+        return false;
+    std::string folder = isDirectory ? path : parentOf(path);
+    while (!folder.empty()) {
+        struct stat info;
+        if (::stat(folder.c_str(), &info) == 0 &&
+            excludedFolders_.contains({static_cast<std::uint64_t>(info.st_dev),
+                                       static_cast<std::uint64_t>(info.st_ino)}))
+            return true;
+        if (folder == "/")
+            break;
+        folder = parentOf(folder);
+    }
+    return false;
+}
 
 void TWSearchWalk::noteStartPaths(const std::vector<TWFileSystemPathRef>& startPaths) {
     // A file given as a start path by way of a linked folder differs by path from the one
@@ -61,7 +89,8 @@ void TWSearchWalk::noteStartPaths(const std::vector<TWFileSystemPathRef>& startP
         const auto seen = start->seenStat();
         TWItemView item(path, name, seen);
         bool isDirectory = false;
-        if (seen && !seen->isDirectory() && filter_.shouldProcessNode(item, isDirectory))
+        if (seen && !seen->isDirectory() && filter_.shouldProcessNode(item, isDirectory) &&
+            !isInExcludedFolder(path, false))
             startFiles_.insert(seen->identity);
     }
 }
@@ -83,6 +112,8 @@ void TWSearchWalk::doSweepingFromPath(const TWFileSystemPath& node) {
     TWItemView item(path, name, seen);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory))
+        return;
+    if (isInExcludedFolder(path, seen && seen->isDirectory()))
         return;
     if (!isDirectory) {
         if (seen && isCompanionOfItemBeside(path, name, *seen))
@@ -136,6 +167,10 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
         startFiles_.contains(entry.stat.identity))
         return leftOut(folder); // visited as a start path of its own
     if (!ownFiles_.empty() && ownFiles_.contains(entry.stat.identity))
+        return leftOut(folder);
+    // Checked by folder only: a file costs one test of an empty set or of its kind.
+    if (!excludedFolders_.empty() && entry.stat.isDirectory() &&
+        excludedFolders_.contains(entry.stat.identity))
         return leftOut(folder);
     // An AppleDouble companion is its file's Finder information and resource fork: it is
     // read as part of that file, never recorded, keyed or shown as a file of its own.

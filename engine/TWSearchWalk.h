@@ -21,6 +21,9 @@
 // links and bind-mounted files are remembered by device and inode, and a start file is known
 // by its identity before the walk begins. An AppleDouble companion "._NAME" with NAME beside
 // it is part of NAME (its Finder information and resource fork), never a file of its own.
+// An excluded folder (TWSearchSettings::excludedFolders) is known by its identity, taken when
+// the walk is made; it is never entered, wherever it is met, and a start path inside one
+// yields nothing. Leaving it out is the user's choice, not a skipped item.
 //
 // Runs on the search's worker thread. Between visits it asks `periodicCheck` (the search's
 // pacing and stop flag); once that says stop, every later visit returns at once and the walk
@@ -68,6 +71,9 @@ private:
     // Files the recorded files whose filing waits, in the order they were recorded.
     void fileWaiting();
     bool keepGoing();
+    // Whether the start path is an excluded folder or lies inside one (its folders checked
+    // up to the root, once per start path).
+    bool isInExcludedFolder(const std::string& path, bool isDirectory) const;
 
     const TWSearchSettings& settings_;
     TWSearchFilter filter_;
@@ -94,6 +100,7 @@ private:
     std::unordered_set<TWFileIdentity> seenItems_;
     std::unordered_set<TWFileIdentity> startFiles_; // start paths that are no folders
     std::unordered_set<TWFileIdentity> ownFiles_;
+    std::unordered_set<TWFileIdentity> excludedFolders_;
     TWMountTable mounts_;
     TWUserAttributeSupport attributeSupport_;
     TWFolderIndex rootFolder_ = kNoIndex; // the folder "/", when a walk starts there

@@ -37,6 +37,7 @@ void TWAdvancedViewController::loadView() {
     // The reference folders go under the start folders, before the view's size is taken.
     referenceFoldersRow_ = new TWReferenceFoldersRow(view.get());
     ui_->advancedLayout->insertWidget(1, referenceFoldersRow_);
+    makeFolderLists(view.get(), ui_->advancedLayout, 1, false);
     setView(std::move(view));
     setCommonOutlets({ui_->filterInvisiblesButton, ui_->filterPackagesButton,
                       ui_->matchContentsButton, ui_->matchDateCreatedButton,

@@ -1,6 +1,7 @@
 #include "setup/TWMainWindowController.h"
 
 #include "setup/TWAdvancedViewController.h"
+#include "setup/TWFolderListEditor.h"
 #include "setup/TWPreferencesDialog.h"
 #include "setup/TWReferenceFoldersRow.h"
 #include "setup/TWSearchLauncher.h"
@@ -26,21 +27,6 @@ namespace {
 
 const char* const kAdvanced = "advanced";
 const char* const kStandard = "standard";
-
-// The local folders among the dragged items, as raw byte paths.
-std::vector<std::string> draggedFolders(const QMimeData* mime) {
-    std::vector<std::string> folders;
-    if (!mime || !mime->hasUrls())
-        return folders;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir())
-            folders.push_back(QFile::encodeName(path).toStdString());
-    }
-    return folders;
-}
 
 } // namespace
 
@@ -200,7 +186,7 @@ bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!draggedFolders(drag->mimeData()).empty()) {
+        if (!TWFolderListEditor::draggedFolders(drag->mimeData()).empty()) {
             drag->acceptProposedAction();
             return true;
         }
@@ -208,7 +194,7 @@ bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        std::vector<std::string> folders = draggedFolders(drop->mimeData());
+        std::vector<std::string> folders = TWFolderListEditor::draggedFolders(drop->mimeData());
         if (!folders.empty()) {
             setStartPaths(folders);
             drop->acceptProposedAction();

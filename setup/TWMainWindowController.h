@@ -50,8 +50,8 @@ public:
     // the size that fits the view's size.
     void resizeWindowAndInsertView(QWidget* view, QSize viewSize);
 
-    // Folders dropped on the window or named on the command line: the start paths of both
-    // views (raw bytes).
+    // Folders dropped on the window or named on the command line: added to the start folders
+    // of both views (raw bytes).
     void setStartPaths(const std::vector<std::string>& paths);
     // File › Preferences…: opens the Preferences dialog, or brings it to the front.
     void showPreferences();

@@ -4,10 +4,13 @@
 #include "engine/TWSearchSettings.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWLocalVolumes.h"
+#include "setup/TWFolderListEditor.h"
 #include "setup/TWFolderPanel.h"
 #include "setup/TWMainWindowController.h"
+#include "setup/TWPreferences.h"
 #include "setup/TWSearchLauncher.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +41,66 @@ bool TWSearchViewController::isOn(const QAbstractButton* button) {
     if (auto* box = qobject_cast<const QCheckBox*>(button))
         return box->checkState() == Qt::Checked;
     return button->isChecked();
+}
+
+void TWSearchViewController::makeFolderLists(QWidget* view, QBoxLayout* layout, int index,
+                                             bool withMnemonics) {
+    auto* row = new QWidget(view);
+    row->setObjectName(QStringLiteral("folderListsRow"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    startFoldersList_ = new TWFolderListEditor(tr("Folders to search:"),
+                                               QStringLiteral("startFolders"), row);
+    excludedFoldersList_ = new TWFolderListEditor(tr("Folders to leave out:"),
+                                                  QStringLiteral("excludedFolders"), row);
+    if (withMnemonics) {
+        startFoldersList_->addButton()->setText(tr("&Add…"));
+        startFoldersList_->removeButton()->setText(tr("Re&move"));
+        excludedFoldersList_->addButton()->setText(tr("A&dd…"));
+        excludedFoldersList_->removeButton()->setText(tr("Rem&ove"));
+    } else {
+        for (TWFolderListEditor* list : {startFoldersList_, excludedFoldersList_}) {
+            list->addButton()->setText(tr("Add…"));
+            list->removeButton()->setText(tr("Remove"));
+        }
+    }
+    startFoldersList_->addButton()->setToolTip(tr("Add folders to search"));
+    startFoldersList_->removeButton()->setToolTip(tr("Remove the selected folders from the search"));
+    excludedFoldersList_->addButton()->setToolTip(
+        tr("Add folders the search never enters, wherever it meets them"));
+    excludedFoldersList_->removeButton()->setToolTip(
+        tr("Search the selected folders again"));
+    rowLayout->addWidget(startFoldersList_, 1);
+    rowLayout->addWidget(excludedFoldersList_, 1);
+    layout->insertWidget(index, row);
+
+    // Adding to a pop-up choice starts a list of the user's own.
+    startFoldersList_->setBeforeAdding([this] {
+        if (chosenFolders_)
+            return;
+        chosenFolders_ = true;
+        outlets_.startFolderPopUp->setCurrentIndex(kChooseFoldersTag);
+        startFoldersList_->setFolders({});
+    });
+    connect(startFoldersList_, &TWFolderListEditor::foldersEdited, this,
+            &TWSearchViewController::startFoldersEdited);
+    excludedFoldersList_->setFolders(TWPreferences::excludedFolders());
+    connect(excludedFoldersList_, &TWFolderListEditor::foldersEdited, this, [this] {
+        TWPreferences::setExcludedFolders(excludedFoldersList_->folders());
+    });
+}
+
+void TWSearchViewController::startFoldersEdited() {
+    startPaths_ = startFoldersList_->folders();
+    if (startPaths_.empty()) {
+        chosenFolders_ = false;
+        outlets_.startFolderPopUp->setCurrentIndex(kHomeFolderTag);
+    } else if (!chosenFolders_) {
+        // A folder taken out of a pop-up choice leaves a list of the user's own.
+        chosenFolders_ = true;
+        outlets_.startFolderPopUp->setCurrentIndex(kChooseFoldersTag);
+    }
+    showStartPaths();
 }
 
 void TWSearchViewController::setCommonOutlets(const CommonOutlets& outlets) {
@@ -106,13 +169,16 @@ void TWSearchViewController::startFolderAction(int tag) {
         outlets_.startFolderPopUp->setCurrentIndex(tag);
     switch (tag) {
     case kHomeFolderTag: setStartPath("~"); break;
-    case kLocalVolumesTag: setStartPaths(volumeList_()); break;
+    case kLocalVolumesTag:
+        chosenFolders_ = false;
+        setStartPaths(volumeList_());
+        break;
     case kChooseFoldersTag:
         if (std::optional<QStringList> folders = folderPanel_(view())) {
             std::vector<std::string> paths;
             for (const QString& folder : *folders)
                 paths.push_back(QFile::encodeName(folder).toStdString());
-            setStartPaths(paths);
+            startFoldersList_->addFolders(paths);
         }
         break;
     default:
@@ -123,23 +189,27 @@ void TWSearchViewController::startFolderAction(int tag) {
 }
 
 void TWSearchViewController::setStartPath(const std::string& path) {
+    chosenFolders_ = false;
     std::string standardized = standardizeStartPath(path);
     setStartPaths({resolveAliasAtPath(standardized)});
 }
 
 void TWSearchViewController::setStartPaths(const std::vector<std::string>& paths) {
-    startPaths_ = paths;
+    // As the list shows them: a path given twice is listed once.
+    startFoldersList_->setFolders(paths);
+    startPaths_ = startFoldersList_->folders();
     showStartPaths();
 }
 
 void TWSearchViewController::setChosenFolders(const std::vector<std::string>& paths) {
-    outlets_.startFolderPopUp->setCurrentIndex(kChooseFoldersTag);
-    setStartPaths(paths);
+    startFoldersList_->addFolders(paths);
 }
 
 void TWSearchViewController::takeStartFoldersFrom(const TWSearchViewController& other) {
     outlets_.startFolderPopUp->setCurrentIndex(other.outlets_.startFolderPopUp->currentIndex());
+    chosenFolders_ = other.chosenFolders_;
     setStartPaths(other.startPaths_);
+    excludedFoldersList_->setFolders(other.excludedFoldersList_->folders());
 }
 
 std::string TWSearchViewController::resolveAliasAtPath(const std::string& path) {
@@ -198,6 +268,8 @@ TWSearchParams TWSearchViewController::searchParams() {
     for (const auto& [box, key] : presenceKeys)
         if (isOn(box))
             params[key] = "";
+    if (const auto& excluded = excludedFoldersList_->folders(); !excluded.empty())
+        params[TWParamKey::kExcludedFolders] = TWParamValue::List(excluded.begin(), excluded.end());
     return params;
 }
 

@@ -11,16 +11,25 @@
 #include <vector>
 
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class TWFolderListEditor;
 
 // The common base of the standard and the advanced view: the start folders and how they are
 // picked, the criteria and filters present in both views, the rule that enables the start
 // button, their part of the search parameter dictionary, and starting a search through the
 // main window's launcher. Start paths are raw bytes, as the core walks them.
+//
+// The start folders are listed under the pop-up, where the user adds (Add…, a drop, a typed
+// path) and removes them. The pop-up's first two items choose what is searched and fill the
+// list with it; the first folder added after them replaces that choice and the pop-up shows
+// its choose-folders item, later ones are added to the list. A list emptied searches the home
+// folder again. Beside it, the folders left out (TWSearchSettings::excludedFolders), which are
+// remembered between runs (TWPreferences::excludedFolders).
 //
 // The start button is the view's default button: Return or Enter pressed anywhere in the
 // view that does not take the key itself (a list entry being edited, an open pop-up) starts
@@ -44,11 +53,14 @@ public:
     void setStartPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& startPaths() const { return startPaths_; }
     // Folders chosen outside the pop-up (dropped on the window, or named on the command
-    // line): they become the start paths and the pop-up shows its choose-folders item.
+    // line): they are added to the start folders as the Add… button adds them.
     void setChosenFolders(const std::vector<std::string>& paths);
-    // The start folders and the start-folder pop-up's choice of the other view: what was
-    // chosen in one view holds in the other after a switch.
+    // The start folders, the start-folder pop-up's choice and the excluded folders of the
+    // other view: what was chosen in one view holds in the other after a switch.
     void takeStartFoldersFrom(const TWSearchViewController& other);
+
+    TWFolderListEditor* startFoldersList() const { return startFoldersList_; }
+    TWFolderListEditor* excludedFoldersList() const { return excludedFoldersList_; }
 
     // Starts a search of the start paths (the home folder when none was chosen) with this
     // view's dictionary. Does nothing while the start button would be disabled.
@@ -91,6 +103,10 @@ protected:
     };
     // Takes the outlets from the loaded view and connects the controls' actions.
     void setCommonOutlets(const CommonOutlets& outlets);
+    // Makes the start-folder and excluded-folder lists and inserts them into the view's
+    // layout at `index`, before the view's size is taken. Their buttons have mnemonics only
+    // when `withMnemonics` (the advanced view has no letter left for them).
+    void makeFolderLists(QWidget* view, QBoxLayout* layout, int index, bool withMnemonics);
     // Makes the check box send checkBoxAction() whenever its state changes.
     void connectCheckBox(QCheckBox* box);
     // Whether an enabled field of the subclass refuses its entry.
@@ -100,10 +116,16 @@ protected:
 private:
     void showStartPaths();
     void elideStartPaths();
+    // The user added or removed start folders.
+    void startFoldersEdited();
 
     CommonOutlets outlets_{};
     std::vector<std::string> startPaths_;
     QString startPathsText_; // the start paths as the label shows them when there is room
     FolderPanel folderPanel_;
     VolumeList volumeList_;
+    // Whether the start paths are folders the user added, rather than a pop-up choice.
+    bool chosenFolders_ = false;
+    TWFolderListEditor* startFoldersList_ = nullptr;
+    TWFolderListEditor* excludedFoldersList_ = nullptr;
 };

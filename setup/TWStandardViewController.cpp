@@ -13,6 +13,7 @@ void TWStandardViewController::loadView() {
     auto view = std::make_unique<QWidget>();
     ui_ = std::make_unique<Ui::standardView>();
     ui_->setupUi(view.get());
+    makeFolderLists(view.get(), ui_->standardLayout, 1, true);
     setView(std::move(view));
     setCommonOutlets({ui_->filterInvisiblesButton, ui_->filterPackagesButton,
                       ui_->matchContentsButton, ui_->matchDateCreatedButton,

@@ -96,6 +96,13 @@
     </message>
 </context>
 <context>
+    <name>TWFolderListEditor</name>
+    <message>
+        <source>Type a folder&apos;s path, then Return</source>
+        <translation>Pfad eines Ordners eingeben, dann Eingabetaste</translation>
+    </message>
+</context>
+<context>
     <name>TWFolderPanel</name>
     <message>
         <source>Choose Folders to Search</source>
@@ -1061,6 +1068,57 @@
     <message>
         <source>&amp;Export as CSV…</source>
         <translation>Als CSV &amp;exportieren…</translation>
+    </message>
+</context>
+<context>
+    <name>TWSearchViewController</name>
+    <message>
+        <source>Folders to search:</source>
+        <translation>Zu durchsuchende Ordner:</translation>
+    </message>
+    <message>
+        <source>Folders to leave out:</source>
+        <translation>Auszulassende Ordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Add…</source>
+        <translation>Hin&amp;zufügen…</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>&amp;Wegnehmen</translation>
+    </message>
+    <message>
+        <source>A&amp;dd…</source>
+        <translation>Hinzuf&amp;ügen…</translation>
+    </message>
+    <message>
+        <source>Rem&amp;ove</source>
+        <translation>Wegneh&amp;men</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Add folders to search</source>
+        <translation>Ordner zum Durchsuchen hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove the selected folders from the search</source>
+        <translation>Die ausgewählten Ordner nicht mehr durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add folders the search never enters, wherever it meets them</source>
+        <translation>Ordner hinzufügen, die die Suche nie betritt, wo immer sie auf sie trifft</translation>
+    </message>
+    <message>
+        <source>Search the selected folders again</source>
+        <translation>Die ausgewählten Ordner wieder durchsuchen</translation>
     </message>
 </context>
 <context>

@@ -88,6 +88,11 @@ TEST(CommandLineParsing, EveryOptionSetsItsKey) {
         // extension" and quietly take in (or leave out) every file without one.
         {{"--exclude-ext=tmp,,bak,"},
          withDefault({{"TWExtensionFilter", List{"TWExclude", List{"tmp", "bak"}}}})},
+        // Repeatable; the paths go on as given, to be resolved when the search starts.
+        {{"--exclude-folder=/media/old", "--exclude-folder=~/a b,c"},
+         withDefault({{"TWExcludedFolders", List{"/media/old", "~/a b,c"}}})},
+        {{"--exclude-folder=cache", "--sizes"},
+         {{"TWExcludedFolders", List{"cache"}}, {"TWSizesMatch", ""}}},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -188,6 +193,8 @@ TEST(CommandLineParsing, BadUsageNamesTheOption) {
         {"--exclude-type", "--exclude-type"},
         {"--include-creator", "--include-creator"},
         {"--exclude-ext=", "--exclude-ext"},
+        {"--exclude-folder", "--exclude-folder"},
+        {"--exclude-folder=", "--exclude-folder"},
         {"--include-ext=,", "--include-ext"},
         {"--readers=0", "--readers"},
         {"--readers", "--readers"},
@@ -256,7 +263,7 @@ TEST(CommandLineParsing, HelpNamesEveryOption) {
           "--type", "--creator", "--extension", "--resource-forks", "--skip-invisible",
           "--packages-as-files", "--skip-links", "--min-size", "--max-size", "--include-ext",
           "--exclude-ext", "--include-type", "--exclude-type", "--include-creator",
-          "--exclude-creator", "--readers", "--summary", "--json", "--null", "--help",
+          "--exclude-creator", "--exclude-folder", "--readers", "--summary", "--json", "--null", "--help",
           "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -62,6 +62,26 @@ TEST(TWSearchReportCommandTest, TheClosingLineCountsFoldersAndOneGroupAsSuch) {
     EXPECT_EQ(run.err, "Found 2 folders in 1 matching group (14 bytes).\n");
 }
 
+// An excluded folder is not searched and not reported as unread; a given path that does not
+// exist changes nothing.
+TEST(TWSearchReportCommandTest, AnExcludedFolderIsLeftOutQuietly) {
+    TWFixtureTree tree;
+    tree.file("tree/a/twin", "same bytes");
+    tree.file("tree/b/twin", "same bytes");
+    tree.file("tree/backup/twin", "same bytes");
+    tree.file("tree/backup/deeper/twin", "same bytes");
+    const TWProgramRun run = runProgram(
+        TWINFIND_PROGRAM,
+        {"--exclude-folder=" + tree.path("tree/backup"), "--exclude-folder=" + tree.path("gone"),
+         tree.path("tree")},
+        tree.root());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = linesOf(run.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"", tree.path("tree/a/twin"), tree.path("tree/b/twin")}));
+    EXPECT_EQ(run.err, "Found 2 files in 1 matching group (20 bytes).\n");
+}
+
 // The index is written beside the files it lists: neither its temporary file nor the index
 // it replaces is listed, or grouped with a copy.
 TEST(TWSearchReportCommandTest, TheIndexNeverListsItselfOrTheIndexItReplaces) {

@@ -3,6 +3,7 @@
 #include "platform/TWFinderInfo.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWTestSearchHost.h"
+#include "support/TWUnprivilegedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -476,3 +477,87 @@ TEST(SearchWalk, KernelPseudoFileSystemsAreNotEntered) {
 }
 
 } // namespace
+
+// An excluded folder is never entered, however the walk comes to it; a start folder at or
+// inside it searches nothing; a missing one changes nothing.
+TEST(SearchWalk, ExcludedFolderIsLeftOutWhereverItIsMet) {
+    TWFixtureTree tree;
+    tree.file("keep/one", "same");
+    tree.file("keep/two", "same");
+    tree.file("out/three", "same");
+    tree.file("out/deep/four", "same");
+    tree.symlink("link-to-out", "out");
+    tree.symlink("keep/inner-link", "../out");
+    const std::string keepOnly = tree.path("keep");
+    const Groups kept = {{tree.path("keep/one"), tree.path("keep/two")}};
+    const Groups all = {{tree.path("keep/one"), tree.path("keep/two"), tree.path("out/deep/four"),
+                         tree.path("out/three")}};
+    const TWSearchParams contents = {{"TWContentsMatch", ""}, {"TWSymLinkAliasFilter", ""}};
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> starts;
+        std::vector<std::string> excluded;
+        Groups expected;
+    };
+    const Case cases[] = {
+        {"nothing excluded", {tree.root()}, {}, all},
+        {"by its path", {tree.root()}, {tree.path("out")}, kept},
+        {"by a trailing separator and dots", {tree.root()}, {tree.path("keep/../out/")}, kept},
+        {"named through a symbolic link", {tree.root()}, {tree.path("link-to-out")}, kept},
+        {"a start path that is a link to it", {tree.path("link-to-out"), keepOnly},
+         {tree.path("out")}, kept},
+        {"the start folder itself", {tree.path("out"), keepOnly}, {tree.path("out")}, kept},
+        {"a start folder inside it", {tree.path("out/deep"), keepOnly}, {tree.path("out")}, kept},
+        {"a start file inside it", {tree.path("out/three"), keepOnly}, {tree.path("out")}, kept},
+        {"only the folder below", {tree.root()}, {tree.path("out/deep")},
+         {{tree.path("keep/one"), tree.path("keep/two"), tree.path("out/three")}}},
+        {"one that does not exist", {tree.root()}, {tree.path("missing")}, all},
+        {"a file, which is no folder", {tree.root()}, {tree.path("out/three")}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWSearchParams params = contents;
+        if (!c.excluded.empty())
+            params[TWParamKey::kExcludedFolders] = List(c.excluded.begin(), c.excluded.end());
+        TWTestSearch run(c.starts, params);
+        ASSERT_TRUE(run.run());
+        EXPECT_EQ(run.sortedGroupPaths(), c.expected);
+        EXPECT_TRUE(run.controller->skippedItems().empty());
+    }
+}
+
+// A folder that cannot be read is a skipped item when the walk meets it; excluded, or inside
+// an excluded folder, it is the user's choice and goes unmentioned.
+TEST(SearchWalk, ExcludedFolderIsNoSkippedItem) {
+    TWFixtureTree tree;
+    tree.file("a/f", "same");
+    tree.file("b/f", "same");
+    tree.folder("out/closed");
+    tree.folder("closed");
+    tree.folder("open/closed");
+    ::chmod(tree.path("out/closed").c_str(), 0);
+    ::chmod(tree.path("closed").c_str(), 0);
+    ::chmod(tree.path("open/closed").c_str(), 0);
+    handToUnprivilegedUser(tree.root());
+    std::string why;
+    const auto told = runUnprivileged(
+        [&] {
+            TWSearchParams params = kNamesAndSizes;
+            params[TWParamKey::kExcludedFolders] = List{tree.path("out"), tree.path("closed")};
+            TWTestSearch run({tree.root()}, params);
+            if (!run.run())
+                return std::string("the search did not end");
+            std::string text = testing::PrintToString(run.sortedGroupPaths());
+            for (const TWSkippedItem& item : run.controller->skippedItems())
+                text += "\nskipped " + item.path;
+            return text;
+        },
+        tree.root(), why);
+    for (const char* folder : {"out/closed", "closed", "open/closed"})
+        ::chmod(tree.path(folder).c_str(), 0755);
+    if (!told)
+        GTEST_SKIP() << why;
+    EXPECT_EQ(*told, testing::PrintToString(Groups{{tree.path("a/f"), tree.path("b/f")}}) +
+                         "\nskipped " + tree.path("open/closed"));
+}

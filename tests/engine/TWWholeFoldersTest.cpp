@@ -266,6 +266,19 @@ TEST(TWWholeFoldersTest, FoldersWithItemsLeftOutNeverMatch) {
     EXPECT_EQ(FolderSearch(tree).run(), (Groups{{"A/", "B/"}}));
 }
 
+// A folder that holds an excluded folder is not what the search saw of it: moving it as a
+// copy of its twin would take the excluded folder along.
+TEST(TWWholeFoldersTest, AFolderHoldingAnExcludedFolderNeverMatches) {
+    TWFixtureTree tree;
+    album(tree, "A");
+    album(tree, "B");
+    tree.file("A/private/diary.txt", "only here");
+    TWSearchParams params = foldersParams();
+    params[TWParamKey::kExcludedFolders] = TWParamValue::List{tree.path("A/private")};
+    EXPECT_EQ(FolderSearch(tree, {}, params).run(),
+              (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
+}
+
 // Before a whole folder goes to the Trash, it must hold exactly what the search recorded.
 TEST(TWWholeFoldersTest, ARecordedFolderIsUnchangedOnlyWhileItHoldsWhatWasRecorded) {
     struct Case {

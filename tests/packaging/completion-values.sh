@@ -61,6 +61,7 @@ for program in "$@"; do
     expect bash "$name --link=r" reflink
     expect bash "$name --keep = newest,sh" newest,shortest-path
     expect bash "$name --reference = al" alpha "al two"
+    expect bash "$name --exclude-folder = al" alpha "al two"
     expect bash "$name al" alpha "al two"
     expect bash "$name --sizes " -dash "al two" alpha beta
     expect bash "$name -- -" -dash

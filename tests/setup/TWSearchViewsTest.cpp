@@ -853,22 +853,14 @@ void TWSearchViewsTest::everyMnemonicOfTheMainWindowIsClaimedOnce_data() {
 void TWSearchViewsTest::everyMnemonicOfTheMainWindowIsClaimedOnce() {
     QFETCH(QString, which);
     QWidget* v = view(which);
-    QMap<QChar, QStringList> claims;
-    auto claim = [&](const QString& text, const QString& who) {
-        qsizetype amp = text.indexOf(QLatin1Char('&'));
-        if (amp >= 0 && amp + 1 < text.size())
-            claims[text.at(amp + 1).toLower()] << who;
-    };
-    for (QAction* menu : window_->mainWindow()->menuBar()->actions())
-        claim(menu->text(), menu->text());
-    for (QAbstractButton* button : v->findChildren<QAbstractButton*>())
-        claim(button->text(), button->objectName());
-    for (QLabel* label : v->findChildren<QLabel*>())
-        if (label->buddy())
-            claim(label->text(), label->objectName());
-    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
-        QVERIFY2(it.value().size() == 1,
-                 qPrintable(QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")))));
+    QCOMPARE(mnemonicClashes(window_->mainWindow(), v), QStringList());
+    // A folder list's button that took the File menu's letter would be told.
+    auto* add = control<QAbstractButton>(v, "excludedFoldersAddButton");
+    const QString text = add->text();
+    add->setText(QStringLiteral("&Folder…"));
+    QCOMPARE(mnemonicClashes(window_->mainWindow(), v),
+             QStringList{QStringLiteral("Alt+f: &File, excludedFoldersAddButton")});
+    add->setText(text);
 
     // Alt+F opens the File menu and starts no search; Alt+U starts one.
     QVERIFY(QTest::qWaitForWindowActive(window_->mainWindow()));

@@ -3,6 +3,12 @@
 #include "engine/TWParamValue.h"
 #include "support/TWRecordingLauncher.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -37,4 +43,31 @@ template <typename Control> Control* control(QWidget* view, const char* name) {
     if (!found)
         qFatal("the view has no control '%s' of the expected class", name);
     return found;
+}
+
+// The mnemonics (Alt and a letter) that more than one control claims among the window's menus
+// and the view's buttons and labels with a buddy that show with the view, each as
+// "Alt+f: File, startSearchButton". Alt and a letter held twice reaches only one of them.
+inline QStringList mnemonicClashes(QMainWindow* window, QWidget* view) {
+    QMap<QChar, QStringList> claims;
+    auto claim = [&](const QString& text, const QString& who) {
+        qsizetype amp = text.indexOf(QLatin1Char('&'));
+        while (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1) == QLatin1Char('&'))
+            amp = text.indexOf(QLatin1Char('&'), amp + 2); // "&&" is an ampersand shown
+        if (amp >= 0 && amp + 1 < text.size())
+            claims[text.at(amp + 1).toLower()] << who;
+    };
+    for (QAction* menu : window->menuBar()->actions())
+        claim(menu->text(), menu->text());
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(view))
+            claim(button->text(), button->objectName());
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->buddy() && label->isVisibleTo(view))
+            claim(label->text(), label->objectName());
+    QStringList clashes;
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    return clashes;
 }

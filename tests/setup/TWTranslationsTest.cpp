@@ -4,6 +4,7 @@
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWApplicationSetup.h"
 #include "setup/TWMainWindowController.h"
+#include "setup/TWStandardViewController.h"
 
 #include <QKeySequence>
 #include <QAbstractButton>
@@ -96,6 +97,7 @@ private slots:
     void everyTextHasAGermanTranslationWithTheSamePlaceholders();
     void everyCountingTextHasEnglishPluralForms();
     void germanLocaleLoadsTheCatalogue();
+    void germanMnemonicsAreClaimedOnceInEachView();
     void englishGetsItsPluralFormsAlone();
 };
 
@@ -178,6 +180,21 @@ void TWTranslationsTest::germanLocaleLoadsTheCatalogue() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
     QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText),
              QStringLiteral("Strg+O"));
+}
+
+// A translation picks its own letters: they must not meet in a view either.
+void TWTranslationsTest::germanMnemonicsAreClaimedOnceInEachView() {
+    QVERIFY(TWApplicationSetup::installTranslations(QLocale(QLocale::German, QLocale::Germany)));
+    TWRecordingLauncher launcher;
+    TWMainWindowController window(launcher);
+    QWidget* views[] = {window.standardViewController()->view(),
+                        window.advancedViewController()->view()};
+    for (QWidget* view : views)
+        QCOMPARE(mnemonicClashes(window.mainWindow(), view), QStringList());
+    QCOMPARE(control<QAbstractButton>(window.standardViewController()->view(),
+                                      "startFoldersAddButton")
+                 ->text(),
+             QStringLiteral("Hin&zufügen…"));
 }
 
 void TWTranslationsTest::englishGetsItsPluralFormsAlone() {

@@ -70,10 +70,7 @@ TWFileSystemPath* TWDuplicateGroup::smallestNode() const {
 }
 
 std::uint64_t TWDuplicateGroup::size() {
-    if (size_ == 0)
-        for (const auto& node : fsNodes_)
-            size_ += node->fileSize();
-    return size_;
+    return size_; // kept as members come and go: no member is read again
 }
 
 std::string TWDuplicateGroup::sizeString() { return stringForFileSize(size()); }

@@ -44,6 +44,50 @@ void TWGroupOfGroups::update() {
     }
 }
 
+void TWGroupOfGroups::reorder(const std::vector<std::int32_t>& order) {
+    const std::size_t count = groups_.size();
+    if (order.size() != count)
+        return;
+    std::vector<bool> seen(count, false);
+    for (std::int32_t g : order) {
+        if (g < 0 || static_cast<std::size_t>(g) >= count || seen[static_cast<std::size_t>(g)])
+            return;
+        seen[static_cast<std::size_t>(g)] = true;
+    }
+    // Member counts from the prefix sums: no group is visited.
+    auto countOf = [&](std::size_t g) {
+        return (g + 1 < count ? firstIndex_[g + 1] : fileCount_) - firstIndex_[g];
+    };
+    std::vector<TWDuplicateGroupRef> groups(count);
+    std::vector<std::uint32_t> firstIndex(count);
+    std::vector<std::uint64_t> sizes(count);
+    std::vector<std::uint32_t> memberOrder(order_.empty() ? 0 : fileCount_);
+    std::uint32_t next = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto g = static_cast<std::size_t>(order[k]);
+        const std::uint32_t members = countOf(g);
+        groups[k] = std::move(groups_[g]);
+        firstIndex[k] = next;
+        sizes[k] = sizes_[g];
+        if (!order_.empty())
+            std::copy_n(order_.begin() + firstIndex_[g], members, memberOrder.begin() + next);
+        next += members;
+    }
+    groups_ = std::move(groups);
+    firstIndex_ = std::move(firstIndex);
+    sizes_ = std::move(sizes);
+    shownAt_.clear();
+    if (!order_.empty()) {
+        shownAt_.assign(fileCount_, 0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t first = firstIndex_[k];
+            for (std::uint32_t flat = first; flat < first + countOf(k); ++flat)
+                shownAt_[first + memberOrder[flat]] = flat;
+        }
+    }
+    order_ = std::move(memberOrder);
+}
+
 std::string TWGroupOfGroups::combinedFileSizeString() const {
     return stringForFileSize(combinedFileSize_);
 }

@@ -34,6 +34,10 @@ public:
     void removeAll();
     // Recomputes the counts, the total and the prefix sums from the held list.
     void update();
+    // The same groups in another order: `order[k]` is the index of the group that comes k-th.
+    // Each group's members keep their order (setMemberOrder's too), without a look at a
+    // group or a file. Ignored unless `order` is a permutation of the group indexes.
+    void reorder(const std::vector<std::int32_t>& order);
 
     std::int32_t groupCount() const { return static_cast<std::int32_t>(groups_.size()); }
     std::int32_t fileCount() const { return static_cast<std::int32_t>(fileCount_); }

@@ -72,6 +72,13 @@ void TWFilesTableModel::endRefill() {
     endResetModel();
 }
 
+void TWFilesTableModel::reorderGroups(const std::vector<std::int32_t>& order) {
+    beginResetModel();
+    groups_.reorder(order);
+    waitingRows_.clear(); // rows move; the rows read, kept by node, stay good
+    endResetModel();
+}
+
 void TWFilesTableModel::noteMovedToTrash(const TWFileSystemPath* node,
                                          const std::string& formerPath) {
     formerPaths_.insert(node, display(formerPath));

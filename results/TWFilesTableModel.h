@@ -70,6 +70,9 @@ public:
     // To be called around any change of the aggregate's groups.
     void beginRefill() { beginResetModel(); }
     void endRefill();
+    // The same groups in another order (TWGroupOfGroups::reorder), their files still sorted as
+    // they were: a reset that reads no file.
+    void reorderGroups(const std::vector<std::int32_t>& order);
     // Re-reads the rows from first to last and emits dataChanged for those that changed.
     void refreshRows(int first, int last);
     // Forgets every row read so far (after files were moved) and has views redraw.

@@ -2,8 +2,10 @@
 
 #include "model/TWSizeText.h"
 #include "platform/TWDisplayText.h"
+#include "results/TWPathTextFilter.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 void TWGroupsTableModel::setGroups(std::vector<TWDuplicateGroupRef> groups) {
@@ -21,9 +23,13 @@ void TWGroupsTableModel::setOrder(Order order) {
 }
 
 void TWGroupsTableModel::setFilterText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    // Typing on: only the groups shown can still pass, and they stay in order.
+    const bool narrowing =
+        !filter_.isEmpty() && trimmed.contains(filter_, Qt::CaseInsensitive);
     beginResetModel();
-    filter_ = text.trimmed();
-    arrange();
+    filter_ = trimmed;
+    arrange(narrowing);
     endResetModel();
 }
 
@@ -37,42 +43,56 @@ void TWGroupsTableModel::removeGroups(const std::vector<const TWDuplicateGroup*>
     endResetModel();
 }
 
-void TWGroupsTableModel::arrange() {
-    shown_.clear();
+void TWGroupsTableModel::arrange(bool narrowing) {
     if (filter_.isEmpty()) {
-        shown_ = groups_;
+        shown_.resize(groups_.size());
+        std::iota(shown_.begin(), shown_.end(), 0u);
+        sortShown();
+        return;
+    }
+    std::vector<std::uint32_t> candidates;
+    if (narrowing) {
+        candidates.swap(shown_);
     } else {
-        // The path holds the name: one test covers both. Paths are matched as shown.
-        for (const TWDuplicateGroupRef& group : groups_) {
-            for (const TWFileSystemPathRef& node : group->fsNodes()) {
-                if (QString::fromStdString(displayTextForBytes(node->absolutePath()))
-                        .contains(filter_, Qt::CaseInsensitive)) {
-                    shown_.push_back(group);
-                    break;
-                }
+        candidates.resize(groups_.size());
+        std::iota(candidates.begin(), candidates.end(), 0u);
+    }
+    // The path holds the name: one test covers both. Paths are matched as shown.
+    TWPathTextFilter filter(filter_);
+    shown_.clear();
+    for (std::uint32_t index : candidates) {
+        for (const TWFileSystemPathRef& node : groups_[index]->fsNodes()) {
+            if (filter.matches(*node)) {
+                shown_.push_back(index);
+                break;
             }
         }
     }
-    auto nameOf = [](const TWDuplicateGroupRef& group) {
-        return QString::fromStdString(group->firstNode()->displayName());
-    };
+    if (!narrowing)
+        sortShown();
+}
+
+void TWGroupsTableModel::sortShown() {
     switch (order_) {
     case Order::size: break; // the search's order
     case Order::count:
-        std::stable_sort(shown_.begin(), shown_.end(), [](const auto& a, const auto& b) {
-            return a->count() > b->count();
+        std::stable_sort(shown_.begin(), shown_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return groups_[a]->count() > groups_[b]->count();
         });
         break;
     case Order::name: {
-        std::vector<std::pair<QString, TWDuplicateGroupRef>> named;
+        // Each name folded once; then compared as plain text, as a case-insensitive compare
+        // would compare them.
+        std::vector<std::pair<QString, std::uint32_t>> named;
         named.reserve(shown_.size());
-        for (TWDuplicateGroupRef& group : shown_)
-            named.emplace_back(nameOf(group), std::move(group));
-        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-        });
+        for (std::uint32_t index : shown_)
+            named.emplace_back(
+                QString::fromStdString(groups_[index]->firstNode()->displayName()).toCaseFolded(),
+                index);
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t k = 0; k < named.size(); ++k)
-            shown_[k] = std::move(named[k].second);
+            shown_[k] = named[k].second;
         break;
     }
     }
@@ -86,7 +106,7 @@ std::uint64_t TWGroupsTableModel::spareBytes(TWDuplicateGroup& group) {
 const TWDuplicateGroupRef* TWGroupsTableModel::groupAtRow(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= shown_.size())
         return nullptr;
-    return &shown_[static_cast<std::size_t>(row)];
+    return &groups_[shown_[static_cast<std::size_t>(row)]];
 }
 
 QString TWGroupsTableModel::groupRowText(TWDuplicateGroup& group) {

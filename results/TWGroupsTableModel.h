@@ -21,7 +21,8 @@ public:
 
     explicit TWGroupsTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Each a reset.
+    // Each a reset. A filter text that holds the one before it (typing on) tests only the
+    // groups shown.
     void setGroups(std::vector<TWDuplicateGroupRef> groups);
     void setOrder(Order order);
     Order order() const { return order_; }
@@ -33,6 +34,9 @@ public:
     const std::vector<TWDuplicateGroupRef>& allGroups() const { return groups_; }
     // Nothing for a row outside the groups.
     const TWDuplicateGroupRef* groupAtRow(int row) const;
+    // The index in allGroups() of the group shown at `row` (which must be a row of the table):
+    // it stays the group's across sorts and filters.
+    std::uint32_t groupIndexAtRow(int row) const { return shown_[static_cast<std::size_t>(row)]; }
     static QString groupRowText(TWDuplicateGroup& group);
     // What moving all but its largest copy would free (the tool tip of its row says so).
     static std::uint64_t spareBytes(TWDuplicateGroup& group);
@@ -44,10 +48,12 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void arrange();
+    // Filters (all groups, or only those shown when `narrowing`) and sorts.
+    void arrange(bool narrowing = false);
+    void sortShown();
 
     std::vector<TWDuplicateGroupRef> groups_; // the search's order
-    std::vector<TWDuplicateGroupRef> shown_;  // sorted and filtered
+    std::vector<std::uint32_t> shown_;        // indexes into groups_, sorted and filtered
     Order order_ = Order::size;
     QString filter_;
 };

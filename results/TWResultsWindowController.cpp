@@ -534,6 +534,8 @@ void TWResultsWindowController::makeFilesTableCurrent() {
 }
 
 void TWResultsWindowController::groupsSelectionDidChange() {
+    if (selectingGroups_)
+        return; // the change that selects them tells when it is done
     std::vector<int> rows = groupsSelection_->selectedRowList();
     filesModel_->beginRefill();
     selectedGroups_.removeAll();
@@ -976,7 +978,7 @@ void TWResultsWindowController::addSortFilterAndRemoveCommands() {
     ui_->mainLayout->insertWidget(ui_->mainLayout->indexOf(ui_->startPathProblemsBar) + 1,
                                   filterField_);
     connect(filterField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        regroup([this, text] { groupsModel_->setFilterText(text); });
+        rearrangeGroups([this, text] { groupsModel_->setFilterText(text); });
     });
 
     QAction* remove = new QAction(tr("Re&move from Results"), this);
@@ -1012,7 +1014,7 @@ void TWResultsWindowController::sortFilesByColumn(int column) {
 void TWResultsWindowController::setGroupsOrder(TWGroupsTableModel::Order order) {
     for (QAction* item : groupsOrderItems_)
         item->setChecked(item->objectName().endsWith(QString::number(static_cast<int>(order))));
-    regroup([this, order] { groupsModel_->setOrder(order); });
+    rearrangeGroups([this, order] { groupsModel_->setOrder(order); });
     QSettings().setValue(QLatin1String(kGroupsOrderKey), static_cast<int>(order));
 }
 
@@ -1026,8 +1028,41 @@ void TWResultsWindowController::regroup(const std::function<void()>& change) {
     for (int row = 0; row < groupsModel_->rowCount(); ++row)
         if (selected.contains(groupsModel_->groupAtRow(row)->get()))
             rows.push_back(row);
+    selectingGroups_ = true;
     groupsSelection_->setSelectedRows(rows);
-    groupsSelectionDidChange(); // also when nothing was selected: the files table empties
+    selectingGroups_ = false;
+    groupsSelectionDidChange(); // once, also when nothing was selected: the files table empties
+}
+
+void TWResultsWindowController::rearrangeGroups(const std::function<void()>& change) {
+    // The selected groups by their index among all groups, which a sort or a filter keeps,
+    // with their place in the files table. Arrays, not sets: a million files' groups are
+    // rearranged in the time of a key press.
+    const std::vector<int> before = groupsSelection_->selectedRowList();
+    std::vector<std::int32_t> placeOf(groupsModel_->allGroups().size(), -1);
+    for (std::size_t k = 0; k < before.size(); ++k)
+        placeOf[groupsModel_->groupIndexAtRow(before[k])] = static_cast<std::int32_t>(k);
+    change(); // a reset: no group stays selected
+    std::vector<int> rows;
+    std::vector<std::int32_t> order;
+    for (int row = 0; row < groupsModel_->rowCount(); ++row) {
+        if (const std::int32_t place = placeOf[groupsModel_->groupIndexAtRow(row)]; place >= 0) {
+            rows.push_back(row);
+            order.push_back(place);
+        }
+    }
+    selectingGroups_ = true;
+    groupsSelection_->setSelectedRows(rows);
+    selectingGroups_ = false;
+    if (rows.size() != before.size() ||
+        static_cast<std::size_t>(selectedGroups_.groupCount()) != before.size()) {
+        groupsSelectionDidChange(); // fewer groups: the files table is filled anew
+        return;
+    }
+    // The same groups: the files table only takes their new order, its files sorted as before.
+    filesModel_->reorderGroups(order);
+    pathView_->showMessage(QString());
+    updateSelectionStatus();
 }
 
 void TWResultsWindowController::removeFromResults() {

@@ -245,6 +245,9 @@ private:
     // Gives the groups table new rows (sorted, filtered or fewer), keeping the selected
     // groups that are still shown selected.
     void regroup(const std::function<void()>& change);
+    // The same for a sort or a filter, which keep every group: the selected groups that still
+    // show stay selected, and when they all do, the files table only takes their new order.
+    void rearrangeGroups(const std::function<void()>& change);
     void detachFromSearch();
 
     std::unique_ptr<Ui::TWResultsWindow> ui_;
@@ -274,6 +277,7 @@ private:
     Table currentTable_ = Table::none;
     int iconSize_ = kSmallestIconSize;
     bool stopping_ = false;
+    bool selectingGroups_ = false; // a rearrangement sets the groups' selection
     QTimer rowRefreshTimer_;
     std::unordered_set<const TWFileSystemPath*> keptFiles_;
     bool unsavedChoices_ = false;

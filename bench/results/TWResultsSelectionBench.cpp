@@ -2,11 +2,12 @@
 // on GROUPS groups of FILES files each (200,000 of 5 by default: a million files), every group
 // is selected, and then each command runs on the real window, followed by the repaint and
 // whatever else it sets off in the event loop:
-//   results_selection_bench [--groups=N] [--files=N] [--runs=N] [--on-disk]
+//   results_selection_bench [--groups=N] [--files=N] [--runs=N] [--on-disk] [--only=TEXT]
 // Without --on-disk the nodes name paths that do not exist (the commands never need the
 // files); with it the files exist, empty, in a temporary folder, with distinct dates. Prints
 // for each command the median and the worst of the runs in milliseconds, how long opening
 // the window and filling both tables took, and the window's memory (resident set growth).
+// --only runs just the commands whose description contains TEXT (to profile one of them).
 #include "engine/TWSearchController.h"
 #include "platform/TWTrash.h"
 #include "results/TWFileCommands.h"
@@ -152,8 +153,14 @@ int main(int argc, char** argv) {
                 (after - before) / 1024.0, before / 1024.0, after / 1024.0);
 
     TWRowSelectionModel& selection = window.filesSelection();
+    std::string only;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--only=", 7) == 0)
+            only = argv[i] + 7;
     auto measure = [&](const char* what, const std::function<void()>& before,
                        const std::function<void()>& command) {
+        if (!only.empty() && std::string(what).find(only) == std::string::npos)
+            return;
         std::vector<qint64> samples;
         for (int run = 0; run < runs; ++run) {
             before();

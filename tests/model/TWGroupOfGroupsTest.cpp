@@ -144,3 +144,42 @@ TEST(TWGroupOfGroups, MemberOrderIsFollowedBothWays) {
     EXPECT_FALSE(groups.hasMemberOrder());
     EXPECT_EQ(nameAt(groups, 0), "a0");
 }
+
+// A new order of the groups carries each group's members, in their shown order, along.
+TEST(TWGroupOfGroups, ReorderMovesWholeGroupsWithTheirMemberOrder) {
+    TWGroupOfGroups groups;
+    groups.addGroup(groupOf("a", 2));
+    groups.addGroup(groupOf("b", 3));
+    groups.addGroup(groupOf("c", 1));
+    const std::uint64_t total = groups.combinedFileSize();
+    groups.setMemberOrder({1, 0, 2, 0, 1, 0});
+    groups.reorder({2, 1, 0});
+    const char* shown[] = {"c0", "b2", "b0", "b1", "a1", "a0"};
+    for (int flat = 0; flat < 6; ++flat) {
+        SCOPED_TRACE(flat);
+        EXPECT_EQ(nameAt(groups, flat), shown[flat]);
+        const auto position = groups.positionOfFlatIndex(flat);
+        ASSERT_TRUE(position);
+        EXPECT_EQ(groups.flatIndexOfMember(position->groupIndex, position->memberIndex), flat);
+    }
+    EXPECT_EQ(groups.firstFlatIndexOfGroup(1), 1);
+    EXPECT_EQ(groups.groupAtIndex(0)->firstNode()->lastPathComponent(), "c0");
+    EXPECT_EQ(groups.combinedFileSize(), total);
+
+    // Anything but a permutation of the groups leaves them as they are.
+    for (const std::vector<std::int32_t>& wrong :
+         {std::vector<std::int32_t>{0, 1}, {0, 0, 1}, {0, 1, 3}, {-1, 0, 1}}) {
+        groups.reorder(wrong);
+        EXPECT_EQ(nameAt(groups, 0), "c0");
+        EXPECT_EQ(nameAt(groups, 5), "a0");
+    }
+    // Without a member order, the groups' own orders.
+    TWGroupOfGroups plain;
+    plain.addGroup(groupOf("a", 2));
+    plain.addGroup(groupOf("b", 1));
+    plain.reorder({1, 0});
+    EXPECT_FALSE(plain.hasMemberOrder());
+    EXPECT_EQ(nameAt(plain, 0), "b0");
+    EXPECT_EQ(nameAt(plain, 1), "a0");
+    EXPECT_EQ(nameAt(plain, 2), "a1");
+}

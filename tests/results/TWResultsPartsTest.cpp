@@ -8,6 +8,7 @@
 #include "results/TWGroupsTableModel.h"
 #include "results/TWImageTextDelegate.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWPathTextFilter.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWQtMainThread.h"
 #include "results/TWRevealService.h"
@@ -479,6 +480,32 @@ private slots:
     }
 
     // ---- What a trash command says at its end ----
+
+    // The filter box's test: the byte search for ASCII must agree with Qt's case folding of
+    // the display text, which decides every other path and text.
+    void pathFilterMatchesAsTheWindowShowsThePath() {
+        const struct {
+            const char* path;
+            const char* text;
+            bool matches;
+        } cases[] = {
+            {"/photos/Holiday/IMG_7.JPG", "img_7.jpg", true},
+            {"/photos/Holiday/IMG_7.JPG", "HOLIDAY/img", true},
+            {"/photos/Holiday/IMG_7.JPG", "holidays", false},
+            {"/photos/a.jpg", "/", true},
+            {"/caf\xc3\xa9/menu.txt", "CAFÉ", true},          // a text beyond ASCII
+            {"/caf\xc3\xa9/menu.txt", "MENU", true},          // a path beyond ASCII
+            {"/\xe2\x84\xaa/x", "k", true},                  // the Kelvin sign folds to k
+            {"/latin1-\xe9/x", "latin1-\xef\xbf\xbd", true}, // an invalid byte shows as U+FFFD
+            {"/latin1-\xe9/x", "latin1-e", false},
+            {"/tab\there/x", "TAB\tHERE", true},              // control bytes show as themselves
+        };
+        for (const auto& c : cases) {
+            const auto node = TWFileSystemPath::initWithAbsolutePath(c.path);
+            TWPathTextFilter filter(QString::fromUtf8(c.text));
+            QVERIFY2(filter.matches(*node) == c.matches, c.path);
+        }
+    }
 
     void trashSummarySaysWhatWentAndWhatDidNot() {
         using NotDone = TWCleanupOperation::NotDone;

@@ -1249,6 +1249,34 @@ private slots:
         window_->setGroupsOrder(TWGroupsTableModel::Order::size);
     }
 
+    // With every group selected and each group's files sorted, a new order of the groups is
+    // taken by the files table as it stands; it must show what selecting the groups anew in
+    // that order shows.
+    void reorderingSelectedGroupsKeepsEachGroupsFilesSorted() {
+        openWindow();
+        QAbstractItemModelTester tester(&window_->filesModel());
+        auto shownFiles = [&] {
+            QStringList shown;
+            for (int row = 0; row < window_->filesModel().rowCount(); ++row)
+                shown << QString::fromStdString(pathAtRow(row));
+            return shown;
+        };
+        window_->sortFilesByColumn(TWFilesTableModel::modifiedColumn);
+        selectAllGroups();
+        for (auto order : {TWGroupsTableModel::Order::count, TWGroupsTableModel::Order::name,
+                           TWGroupsTableModel::Order::size}) {
+            window_->setGroupsOrder(order);
+            QCOMPARE(window_->groupsSelection().selectedRowList().size(), std::size_t(6));
+            const QStringList reordered = shownFiles();
+            QCOMPARE(reordered.size(), 14);
+            groups()->clearSelection();
+            selectAllGroups();
+            QCOMPARE(shownFiles(), reordered);
+        }
+        QSettings().remove(QLatin1String(TWResultsWindowController::kFilesSortColumnKey));
+        QSettings().remove(QLatin1String(TWResultsWindowController::kFilesSortOrderKey));
+    }
+
     // Remove from Results takes groups or files out of the window; the disk is not touched.
     void removeFromResultsLeavesTheDiskAlone() {
         openWindow();

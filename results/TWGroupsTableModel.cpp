@@ -8,9 +8,18 @@
 #include <numeric>
 #include <unordered_set>
 
+TWGroupsTableModel::TWGroupsTableModel(QObject* parent) : QAbstractTableModel(parent) {
+    passTimer_.setSingleShot(true);
+    connect(&passTimer_, &QTimer::timeout, this, &TWGroupsTableModel::continuePass);
+}
+
 void TWGroupsTableModel::setGroups(std::vector<TWDuplicateGroupRef> groups) {
+    cancelPass();
     beginResetModel();
     groups_ = std::move(groups);
+    fileCount_ = 0;
+    for (const TWDuplicateGroupRef& group : groups_)
+        fileCount_ += group->count();
     arrange();
     endResetModel();
 }
@@ -23,6 +32,7 @@ void TWGroupsTableModel::setOrder(Order order) {
 }
 
 void TWGroupsTableModel::setFilterText(const QString& text) {
+    cancelPass();
     const QString trimmed = text.trimmed();
     // Typing on: only the groups shown can still pass, and they stay in order.
     const bool narrowing =
@@ -34,13 +44,97 @@ void TWGroupsTableModel::setFilterText(const QString& text) {
 }
 
 void TWGroupsTableModel::removeGroups(const std::vector<const TWDuplicateGroup*>& groups) {
+    // A pass under way tests indexes that are about to move: it starts again afterwards.
+    const bool restart = passRunning_;
+    const QString text = passText_;
+    cancelPass();
     const std::unordered_set<const TWDuplicateGroup*> leaving(groups.begin(), groups.end());
     beginResetModel();
     std::erase_if(groups_, [&](const TWDuplicateGroupRef& group) {
-        return leaving.contains(group.get());
+        if (!leaving.contains(group.get()))
+            return false;
+        fileCount_ -= group->count();
+        return true;
     });
     arrange();
     endResetModel();
+    if (restart)
+        startPass(text);
+}
+
+bool TWGroupsTableModel::filterLater(const QString& text) {
+    if (fileCount_ <= filesAtOnce_ || text.trimmed().isEmpty()) {
+        cancelPass();
+        return false;
+    }
+    startPass(text.trimmed());
+    return true;
+}
+
+void TWGroupsTableModel::startPass(const QString& text) {
+    cancelPass();
+    passRunning_ = true;
+    passText_ = text;
+    // Typing on from the filter shown: only the groups shown can still pass.
+    passNarrowing_ = !filter_.isEmpty() && text.contains(filter_, Qt::CaseInsensitive);
+    passOrder_ = order_;
+    if (passNarrowing_) {
+        passCandidates_ = shown_;
+    } else {
+        passCandidates_.resize(groups_.size());
+        std::iota(passCandidates_.begin(), passCandidates_.end(), 0u);
+    }
+    passTimer_.start(0);
+}
+
+void TWGroupsTableModel::continuePass() {
+    if (!passRunning_)
+        return;
+    if (!passText_.isEmpty()) {
+        TWPathTextFilter filter(passText_);
+        QElapsedTimer slice;
+        slice.start();
+        while (passNext_ < passCandidates_.size()) {
+            const std::uint32_t index = passCandidates_[passNext_++];
+            for (const TWFileSystemPathRef& node : groups_[index]->fsNodes()) {
+                if (filter.matches(*node)) {
+                    passPassing_.push_back(index);
+                    break;
+                }
+            }
+            const bool look = sliceMilliseconds_ == 0 || (passNext_ & 255) == 0;
+            if (look && slice.elapsed() >= sliceMilliseconds_) {
+                passTimer_.start(0); // the event loop runs, then the next slice
+                return;
+            }
+        }
+    }
+    emit filterReady();
+}
+
+void TWGroupsTableModel::applyReadyFilter() {
+    if (!passRunning_ || passNext_ < passCandidates_.size())
+        return;
+    beginResetModel();
+    filter_ = passText_;
+    if (filter_.isEmpty()) {
+        arrange();
+    } else {
+        shown_ = std::move(passPassing_);
+        if (!passNarrowing_ || passOrder_ != order_)
+            sortShown(); // narrowed in the order shown, unless the order changed meanwhile
+    }
+    endResetModel();
+    cancelPass();
+}
+
+void TWGroupsTableModel::cancelPass() {
+    passTimer_.stop();
+    passRunning_ = false;
+    passText_.clear();
+    passCandidates_.clear();
+    passPassing_.clear();
+    passNext_ = 0;
 }
 
 void TWGroupsTableModel::arrange(bool narrowing) {

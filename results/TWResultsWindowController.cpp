@@ -977,8 +977,14 @@ void TWResultsWindowController::addSortFilterAndRemoveCommands() {
     filterField_->setClearButtonEnabled(true);
     ui_->mainLayout->insertWidget(ui_->mainLayout->indexOf(ui_->startPathProblemsBar) + 1,
                                   filterField_);
+    // A large result is filtered in slices, the tables usable meanwhile; the rows change
+    // once every group has been tested.
     connect(filterField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        rearrangeGroups([this, text] { groupsModel_->setFilterText(text); });
+        if (!groupsModel_->filterLater(text))
+            rearrangeGroups([this, text] { groupsModel_->setFilterText(text); });
+    });
+    connect(groupsModel_, &TWGroupsTableModel::filterReady, this, [this] {
+        rearrangeGroups([this] { groupsModel_->applyReadyFilter(); });
     });
 
     QAction* remove = new QAction(tr("Re&move from Results"), this);

@@ -12,6 +12,7 @@
 #include "platform/TWTrash.h"
 #include "results/TWFileCommands.h"
 #include "results/TWFilesTableModel.h"
+#include "results/TWGroupsTableModel.h"
 #include "results/TWQtMainThread.h"
 #include "results/TWResultsWindowController.h"
 #include "results/TWRowSelectionModel.h"
@@ -98,7 +99,7 @@ int option(int argc, char** argv, const char* name, int fallback) {
 
 void report(const char* what, std::vector<qint64> samples) {
     std::sort(samples.begin(), samples.end());
-    std::printf("%-36s median %6lld ms   worst %6lld ms\n", what,
+    std::printf("%-44s median %6lld ms   worst %6lld ms\n", what,
                 static_cast<long long>(samples[samples.size() / 2]),
                 static_cast<long long>(samples.back()));
 }
@@ -217,11 +218,39 @@ int main(int argc, char** argv) {
     };
     measure("sort the groups by name (from size)", groupsBy(0), groupsBy(2));
     measure("sort the groups by size (from name)", groupsBy(2), groupsBy(0));
-    measure("filter: type a letter (from none)", [&] { window.filterField()->clear(); },
-            [&] { window.filterField()->setText(QStringLiteral("7")); });
-    measure("filter: type a second letter", [&] { window.filterField()->setText(QStringLiteral("7")); },
-            [&] { window.filterField()->setText(QStringLiteral("77")); });
-    measure("filter: clear it", [&] { window.filterField()->setText(QStringLiteral("77")); },
-            [&] { window.filterField()->clear(); });
+    // A filter of a large result runs in slices between which the event loop runs: what the
+    // user waits for is the longest turn of the event loop, and the rows change at the end.
+    TWGroupsTableModel& groupsModel = window.groupsModel();
+    auto measureFilter = [&](const char* what, const QString& from, const QString& to) {
+        if (!only.empty() && std::string(what).find(only) == std::string::npos)
+            return;
+        std::vector<qint64> longest, total;
+        for (int run = 0; run < runs; ++run) {
+            window.filterField()->setText(from);
+            while (groupsModel.isFiltering())
+                QApplication::processEvents();
+            settle();
+            QElapsedTimer turn;
+            timer.start();
+            turn.start();
+            window.filterField()->setText(to);
+            qint64 longestTurn = turn.elapsed();
+            while (groupsModel.isFiltering()) {
+                turn.restart();
+                QApplication::processEvents();
+                longestTurn = std::max(longestTurn, turn.elapsed());
+            }
+            turn.restart();
+            files->viewport()->repaint();
+            settle();
+            longest.push_back(std::max(longestTurn, turn.elapsed()));
+            total.push_back(timer.elapsed());
+        }
+        report((std::string(what) + ": longest turn").c_str(), longest);
+        report((std::string(what) + ": rows shown").c_str(), total);
+    };
+    measureFilter("filter: type a letter", QString(), QStringLiteral("7"));
+    measureFilter("filter: a second letter", QStringLiteral("7"), QStringLiteral("77"));
+    measureFilter("filter: clear it", QStringLiteral("77"), QString());
     return 0;
 }

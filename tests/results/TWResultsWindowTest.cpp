@@ -1249,6 +1249,47 @@ private slots:
         window_->setGroupsOrder(TWGroupsTableModel::Order::size);
     }
 
+    // A large result is filtered in slices: the rows stay, and the window answers, until every
+    // group has been tested; a text typed meanwhile replaces the pass under way, and a removal
+    // starts it again over the groups left.
+    void aLargeResultIsFilteredInSlices() {
+        openWindow();
+        TWGroupsTableModel& model = window_->groupsModel();
+        QAbstractItemModelTester tester(&model);
+        model.setFilterSlicing(0, 0); // any result is large; each slice tests one group
+        auto shownGroups = [&] {
+            QStringList shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown << model.index(row, 0).data().toString().section(QLatin1Char('\''), 1, 1);
+            return shown;
+        };
+        selectGroupRows({3}); // song.mp3
+        window_->filterField()->setText(QStringLiteral("SONG"));
+        QVERIFY(model.isFiltering());
+        QCoreApplication::processEvents();
+        QVERIFY(model.isFiltering());
+        QCOMPARE(model.rowCount(), 6);
+        QTRY_VERIFY(!model.isFiltering());
+        QCOMPARE(shownGroups(), QStringList{QStringLiteral("song.mp3")});
+        QCOMPARE(window_->groupsSelection().selectedRowList(), std::vector<int>{0});
+        QCOMPARE(window_->filesModel().rowCount(), 2);
+
+        window_->filterField()->setText(QStringLiteral("tiny"));
+        window_->filterField()->setText(QStringLiteral("/c/"));
+        QTRY_VERIFY(!model.isFiltering());
+        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("notes.txt"),
+                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+
+        window_->filterField()->setText(QStringLiteral("/c/p")); // typing on: only those shown
+        QVERIFY(model.isFiltering());
+        model.removeGroups({model.groupAtRow(0)->get()}); // photo.jpg leaves meanwhile
+        QTRY_VERIFY(!model.isFiltering());
+        QCOMPARE(shownGroups(), QStringList());
+        QCOMPARE(model.filterText(), QStringLiteral("/c/p"));
+        window_->filterField()->clear();
+        QCOMPARE(model.rowCount(), 5);
+    }
+
     // With every group selected and each group's files sorted, a new order of the groups is
     // taken by the files table as it stands; it must show what selecting the groups anew in
     // that order shows.

@@ -66,8 +66,16 @@ std::vector<std::uint32_t> TWFilesSortOrder::of(const TWGroupOfGroups& groups, i
     std::vector<std::uint32_t> members;
     std::vector<std::optional<std::int64_t>> numbers;
     std::vector<QString> texts;
-    for (const TWDuplicateGroupRef& group : groups.groups()) {
-        const auto& nodes = group->fsNodes();
+    const auto& all = groups.groups();
+    for (std::size_t g = 0; g < all.size(); ++g) {
+        // A million nodes lie all over the heap: ask for the next groups' nodes ahead, so
+        // that reading their keys does not wait on memory one node at a time.
+        if (g + 2 < all.size())
+            __builtin_prefetch(all[g + 2].get());
+        if (g + 1 < all.size())
+            for (const TWFileSystemPathRef& next : all[g + 1]->fsNodes())
+                __builtin_prefetch(next.get());
+        const auto& nodes = all[g]->fsNodes();
         members.resize(nodes.size());
         std::iota(members.begin(), members.end(), 0u);
         if (sortsByNumber(column)) {

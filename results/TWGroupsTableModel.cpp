@@ -95,6 +95,8 @@ void TWGroupsTableModel::continuePass() {
         QElapsedTimer slice;
         slice.start();
         while (passNext_ < passCandidates_.size()) {
+            if (passNext_ + 1 < passCandidates_.size())
+                prefetchGroup(passCandidates_[passNext_ + 1], false);
             const std::uint32_t index = passCandidates_[passNext_++];
             for (const TWFileSystemPathRef& node : groups_[index]->fsNodes()) {
                 if (filter.matches(*node)) {
@@ -154,7 +156,10 @@ void TWGroupsTableModel::arrange(bool narrowing) {
     // The path holds the name: one test covers both. Paths are matched as shown.
     TWPathTextFilter filter(filter_);
     shown_.clear();
-    for (std::uint32_t index : candidates) {
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (k + 1 < candidates.size())
+            prefetchGroup(candidates[k + 1], false);
+        const std::uint32_t index = candidates[k];
         for (const TWFileSystemPathRef& node : groups_[index]->fsNodes()) {
             if (filter.matches(*node)) {
                 shown_.push_back(index);
@@ -164,6 +169,14 @@ void TWGroupsTableModel::arrange(bool narrowing) {
     }
     if (!narrowing)
         sortShown();
+}
+
+void TWGroupsTableModel::prefetchGroup(std::uint32_t index, bool firstOnly) const {
+    // The groups' nodes lie all over the heap: asked for one group ahead, they are in the
+    // cache by the time they are read.
+    const auto& nodes = groups_[index]->fsNodes();
+    for (std::size_t k = 0; k < (firstOnly ? std::min<std::size_t>(1, nodes.size()) : nodes.size()); ++k)
+        __builtin_prefetch(nodes[k].get());
 }
 
 void TWGroupsTableModel::sortShown() {
@@ -179,10 +192,13 @@ void TWGroupsTableModel::sortShown() {
         // would compare them.
         std::vector<std::pair<QString, std::uint32_t>> named;
         named.reserve(shown_.size());
-        for (std::uint32_t index : shown_)
+        for (std::size_t k = 0; k < shown_.size(); ++k) {
+            prefetchGroup(k + 1 < shown_.size() ? shown_[k + 1] : shown_[k], true);
+            const std::uint32_t index = shown_[k];
             named.emplace_back(
                 QString::fromStdString(groups_[index]->firstNode()->displayName()).toCaseFolded(),
                 index);
+        }
         std::stable_sort(named.begin(), named.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t k = 0; k < named.size(); ++k)

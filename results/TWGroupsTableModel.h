@@ -73,6 +73,7 @@ private:
     // Filters (all groups, or only those shown when `narrowing`) and sorts.
     void arrange(bool narrowing = false);
     void sortShown();
+    void prefetchGroup(std::uint32_t index, bool firstOnly) const;
     // The pass of filterLater: the groups to test, one slice at a time.
     void startPass(const QString& text);
     void continuePass();

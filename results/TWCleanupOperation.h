@@ -19,13 +19,12 @@ class QWidget;
 class TWTrash;
 
 // One run of a clean-up command of a results window (Move to Trash, Replace with Hard Links,
-// Move to Folder),
-// after the selection has been planned and confirmed, through the clean-up core
-// (TWCleanupRun).
+// Move to Folder), after the selection has been planned and confirmed, through the clean-up
+// core (TWCleanupRun).
 //
 // Each planned group becomes a TWCleanupGroup: its selected files are acted on, its other
-// files stay (those already moved to the Trash, and those gone, neither act nor stay), in the
-// group's order. A worker thread checks and acts on them group by group, file by file, while a
+// files stay (those already moved to the Trash, and those gone, neither act nor stay; a move
+// to a folder needs no copy to stay and is given none), in the group's order. A worker thread checks and acts on them group by group, file by file, while a
 // window-modal progress dialog with Cancel shows once it takes longer than a moment. A file
 // that is not acted on is that file's alone: the run goes on with the others, and Cancel stops
 // it before the next file. The outcomes reach the main thread in batches, where the node of

@@ -25,9 +25,10 @@ void TWGroupsTableModel::setGroups(std::vector<TWDuplicateGroupRef> groups) {
 }
 
 void TWGroupsTableModel::setOrder(Order order) {
+    // The same groups pass the filter: they are only sorted again.
     beginResetModel();
     order_ = order;
-    arrange();
+    sortShown();
     endResetModel();
 }
 
@@ -180,6 +181,10 @@ void TWGroupsTableModel::prefetchGroup(std::uint32_t index, bool firstOnly) cons
 }
 
 void TWGroupsTableModel::sortShown() {
+    // Indexes count in the search's order: sorted by them first, the rows come out the same
+    // from any order they were in, equal ones in the search's order.
+    if (!std::is_sorted(shown_.begin(), shown_.end()))
+        std::sort(shown_.begin(), shown_.end());
     switch (order_) {
     case Order::size: break; // the search's order
     case Order::count:

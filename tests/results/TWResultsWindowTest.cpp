@@ -1244,6 +1244,11 @@ private slots:
         window_->filterField()->setText(QStringLiteral("/c/"));
         QCOMPARE(shownGroups(), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("photo.jpg"),
                                              QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        // A new order sorts the groups the filter lets through, and only those.
+        window_->setGroupsOrder(TWGroupsTableModel::Order::size);
+        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("notes.txt"),
+                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        window_->setGroupsOrder(TWGroupsTableModel::Order::name);
         window_->filterField()->clear();
         QCOMPARE(shownGroups().size(), 6);
         window_->setGroupsOrder(TWGroupsTableModel::Order::size);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/TWSearchHost.h"
+#include "engine/TWMainThread.h"
+#include "engine/TWSearchWindow.h"
 
 #include <condition_variable>
 #include <cstdio>

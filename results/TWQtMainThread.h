@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TWSearchHost.h"
+#include "engine/TWMainThread.h"
 
 #include <QObject>
 #include <functional>

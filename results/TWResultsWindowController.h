@@ -2,7 +2,8 @@
 
 #include "engine/TWParamValue.h"
 #include "engine/TWSavedResults.h"
-#include "engine/TWSearchHost.h"
+#include "engine/TWMainThread.h"
+#include "engine/TWSearchWindow.h"
 #include "model/TWCleanupRun.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"

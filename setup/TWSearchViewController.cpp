@@ -1,6 +1,6 @@
 #include "setup/TWSearchViewController.h"
 
-#include "engine/TWSearchController.h"
+#include "engine/TWStartPaths.h"
 #include "engine/TWSearchSettings.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWLocalVolumes.h"

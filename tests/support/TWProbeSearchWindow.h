@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TWSearchHost.h"
+#include "engine/TWSearchWindow.h"
 
 #include <QWidget>
 

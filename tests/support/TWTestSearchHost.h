@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/TWParamValue.h"
-#include "engine/TWSearchHost.h"
+#include "engine/TWMainThread.h"
+#include "engine/TWSearchWindow.h"
 #include "engine/TWStatusText.h"
 
 #include <chrono>

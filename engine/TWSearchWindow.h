@@ -4,15 +4,6 @@
 #include "engine/TWStatusText.h"
 
 #include <cstdint>
-#include <functional>
-
-// The front end's main thread, as a search's worker reaches it. Lives as long as the process.
-class TWMainThread {
-public:
-    virtual ~TWMainThread() = default;
-    // Runs `work` on the main thread; with `waitUntilDone`, returns only once it has run.
-    virtual void performOnMainThread(std::function<void()> work, bool waitUntilDone) = 0;
-};
 
 // The window side of one search, driven by its controller on the main thread only. A window
 // that closes tells its controller, which then stops calling it.

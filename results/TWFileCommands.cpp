@@ -245,6 +245,14 @@ std::vector<TWFileSystemPathRef> TWFileCommands::selectedExistingFiles() const {
     return files;
 }
 
+void TWFileCommands::deselectNodes(const std::unordered_set<const TWFileSystemPath*>& nodes) {
+    std::vector<int> left;
+    for (int row : selectedRows())
+        if (TWFileSystemPath* node = model_.nodeAtRow(row); node && !nodes.contains(node))
+            left.push_back(row);
+    selectRows(left);
+}
+
 TWFileCommands::ActionPlan TWFileCommands::planAction() const {
     ActionPlan plan;
     const TWGroupOfGroups& groups = model_.groups();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TWFilesTableModel;
@@ -53,6 +54,9 @@ public:
 
     // Makes the selection exactly these rows (ascending, each in range).
     void selectRows(const std::vector<int>& ascendingRows);
+    // Takes the rows of these nodes out of the selection (after a clean-up: what was not
+    // acted on stays selected).
+    void deselectNodes(const std::unordered_set<const TWFileSystemPath*>& nodes);
     // Makes the selection exactly the rows of these nodes (the same node objects).
     void selectArray(const std::vector<const TWFileSystemPath*>& nodes);
     // The select commands never select a file in a reference folder: a row they would select

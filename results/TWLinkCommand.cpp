@@ -8,7 +8,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextDocument>
 #include <unordered_set>
 
 TWLinkCommand::TWLinkCommand(TWFileCommands& commands, TWFilesTableModel& files, TWTrash& trash,
@@ -98,23 +97,10 @@ void TWLinkCommand::operationFinished() {
     operation_ = nullptr;
     // The files left as they were stay selected.
     files_.forgetAllRows();
-    std::vector<int> left;
-    for (int row : commands_.selectedRows())
-        if (TWFileSystemPath* node = files_.nodeAtRow(row); node && !done.contains(node))
-            left.push_back(row);
-    commands_.selectRows(left);
+    commands_.deselectNodes(done);
     emit linked(summary.text);
-    if (summary.needsSheet) {
-        auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), summary.text,
-                                      QMessageBox::Ok, window_);
-        sheet->setObjectName(QStringLiteral("linkAlert"));
-        // Paths are no markup.
-        sheet->setInformativeText(
-            Qt::convertFromPlainText(summary.informativeText, Qt::WhiteSpaceNormal));
-        sheet->setDetailedText(summary.detailedText);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-    }
+    if (summary.needsSheet)
+        showWindowSheet(window_, QStringLiteral("linkAlert"), summary.text, summary.informativeText,
+                        summary.detailedText);
     emit finished();
 }

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTextDocument>
 
 #include <fcntl.h>
 
@@ -81,24 +80,11 @@ void TWMoveCommand::operationFinished() {
     operation_ = nullptr;
     // Moved rows show their new folder; the files that did not move stay selected.
     files_.forgetAllRows();
-    std::vector<int> left;
-    for (int row : commands_.selectedRows())
-        if (TWFileSystemPath* node = files_.nodeAtRow(row); node && !done.contains(node))
-            left.push_back(row);
-    commands_.selectRows(left);
+    commands_.deselectNodes(done);
     emit moved(summary.text);
-    if (summary.needsSheet) {
-        auto* sheet = new QMessageBox(QMessageBox::Warning, QString(), summary.text,
-                                      QMessageBox::Ok, window_);
-        sheet->setObjectName(QStringLiteral("moveAlert"));
-        // Paths are no markup.
-        sheet->setInformativeText(
-            Qt::convertFromPlainText(summary.informativeText, Qt::WhiteSpaceNormal));
-        sheet->setDetailedText(summary.detailedText);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-    }
+    if (summary.needsSheet)
+        showWindowSheet(window_, QStringLiteral("moveAlert"), summary.text, summary.informativeText,
+                        summary.detailedText);
     emit finished();
 }
 

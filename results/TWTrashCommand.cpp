@@ -8,7 +8,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextDocument>
 #include <unordered_set>
 
 namespace {
@@ -148,31 +147,21 @@ void TWTrashCommand::operationFinished() {
         files_.noteMovedToTrash(node, formerPath);
     operation_->deleteLater();
     operation_ = nullptr;
-    // Moved files turn gray and show "Trash"; the files that did not move stay selected.
+    // Moved files turn gray and show "Trash" (as do those moved before); the files that did not
+    // move stay selected.
     files_.forgetAllRows();
-    std::vector<int> left;
+    std::unordered_set<const TWFileSystemPath*> inTrash;
     for (int row : commands_.selectedRows())
-        if (TWFileSystemPath* node = files_.nodeAtRow(row); node && !node->hasMovedToTrash())
-            left.push_back(row);
-    commands_.selectRows(left);
+        if (TWFileSystemPath* node = files_.nodeAtRow(row); node && node->hasMovedToTrash())
+            inTrash.insert(node);
+    commands_.deselectNodes(inTrash);
     // The status line tells what went, also under a sheet about what did not.
     QString status = summary.text;
     if (movedBytes > 0)
         status += QLatin1Char(' ') + tr("Emptying the Trash frees %1.").arg(sizeText(movedBytes));
     emit moved(status);
-    if (!summary.needsSheet) {
-        emit finished();
-        return;
-    }
-    auto* sheet =
-        new QMessageBox(QMessageBox::Warning, QString(), summary.text, QMessageBox::Ok, window_);
-    sheet->setObjectName(QStringLiteral("trashAlert"));
-    // Paths are no markup.
-    sheet->setInformativeText(
-        Qt::convertFromPlainText(summary.informativeText, Qt::WhiteSpaceNormal));
-    sheet->setDetailedText(summary.detailedText);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    if (summary.needsSheet)
+        showWindowSheet(window_, QStringLiteral("trashAlert"), summary.text,
+                        summary.informativeText, summary.detailedText);
     emit finished();
 }

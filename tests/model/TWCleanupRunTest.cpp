@@ -324,6 +324,35 @@ TEST(CleanupRunTest, AMoveToAFolderTakesAFreeNameAndOnlyWhatWasSeen) {
     }
 }
 
+// The file's folder swapped for another between the last check and the move: the file
+// checked moves, through its held folder, and what was swapped in stays where it is.
+TEST(CleanupRunTest, AMoveToAFolderActsOnTheFolderItChecked) {
+    TWFixtureTree tree;
+    TWFolderTrash trash(tree.path("trash"));
+    const std::string destination = tree.folder("to");
+    const std::string path = tree.fileOfSize("from/a.jpg", 1000, 'x');
+    TWCleanupGroup group;
+    group.acting.push_back(memberAt(path));
+    const int destinationFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(destinationFd, 0);
+    TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
+    run.setDestination(destinationFd, destination);
+    TWCleanupRun::Hooks hooks;
+    hooks.beforeAct = [&](const TWCleanupMember&) {
+        ::rename(tree.path("from").c_str(), tree.path("from-old").c_str());
+        tree.file("from/a.jpg", "swapped in");
+    };
+    run.setHooks(hooks);
+    std::vector<TWCleanupOutcome> outcomes;
+    run.run(group, [&](const TWCleanupOutcome& outcome) { outcomes.push_back(outcome); });
+    ::close(destinationFd);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, TWCleanupOutcome::Kind::done);
+    EXPECT_EQ(readFile(destination + "/a.jpg"), std::string(1000, 'x'));
+    EXPECT_EQ(readFile(tree.path("from/a.jpg")), "swapped in");
+    EXPECT_EQ(::access(tree.path("from-old/a.jpg").c_str(), F_OK), -1);
+}
+
 // Not across file systems: that would be a copy and a delete.
 TEST(CleanupRunTest, AMoveToAFolderStaysOnItsFileSystem) {
     TWFixtureTree tree;

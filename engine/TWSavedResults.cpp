@@ -286,12 +286,16 @@ bool readGroups(TWJsonReader& reader, TWSavedDocument& document) {
 
 // ---- Writing ----
 
-TWSavedResults savedResultsOf(const TWSearchController& search) {
-    TWSavedResults results;
+std::vector<std::string> startFoldersOf(const TWSearchController& search) {
     const auto& order = search.startFolderOrder().folders();
     const auto& references = search.referenceFolders().folders();
-    results.startFolders.assign(order.begin(),
-                                order.end() - static_cast<std::ptrdiff_t>(references.size()));
+    return {order.begin(), order.end() - static_cast<std::ptrdiff_t>(references.size())};
+}
+
+TWSavedResults savedResultsOf(const TWSearchController& search) {
+    TWSavedResults results;
+    const auto& references = search.referenceFolders().folders();
+    results.startFolders = startFoldersOf(search);
     results.referenceFolders = references;
     results.params = search.searchParams();
     if (!references.empty()) {

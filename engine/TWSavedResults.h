@@ -53,6 +53,10 @@ struct TWSavedResults {
     std::unordered_set<const TWFileSystemPath*> kept; // at most one member of each group
 };
 
+// The folders a search was started on, standardized, in the order given (its reference
+// folders, searched too, left out).
+std::vector<std::string> startFoldersOf(const TWSearchController& search);
+
 // The results of a finished search, with no kept marks yet.
 TWSavedResults savedResultsOf(const TWSearchController& search);
 

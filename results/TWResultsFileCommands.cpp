@@ -55,7 +55,7 @@ QString TWResultsFileCommands::suggestedPath(const char* extension) const {
     QString name = tr("Duplicates");
     // Named after the one folder searched, if one was; reference folders come after it.
     const std::vector<std::string> searched =
-        search ? savedResultsOf(*search).startFolders : std::vector<std::string>();
+        search ? startFoldersOf(*search) : std::vector<std::string>();
     if (searched.size() == 1) {
         const std::string& path = searched.front();
         const std::string folder = path.substr(path.rfind('/') + 1);

@@ -31,6 +31,9 @@ public:
     ~TWKeyMap();
     TWKeyMap(const TWKeyMap&) = delete;
     TWKeyMap& operator=(const TWKeyMap&) = delete;
+    // A map moved from holds nothing and must not be used again.
+    TWKeyMap(TWKeyMap&&) noexcept = default;
+    TWKeyMap& operator=(TWKeyMap&&) noexcept = default;
 
     // What filing one file did.
     struct Filing {

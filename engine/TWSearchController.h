@@ -1,22 +1,18 @@
 #pragma once
 
 #include "engine/TWContentsPassOptions.h"
-#include "engine/TWContentsSweeping.h"
 #include "engine/TWIndexSink.h"
-#include "engine/TWKeyMap.h"
 #include "engine/TWKnownDigests.h"
-#include "engine/TWParamValue.h"
 #include "engine/TWMainThread.h"
-#include "engine/TWSearchWindow.h"
+#include "engine/TWParamValue.h"
+#include "engine/TWSearchRun.h"
 #include "engine/TWSearchSettings.h"
-#include "engine/TWSimilarPictures.h"
+#include "engine/TWSearchWindow.h"
 #include "engine/TWStartPaths.h"
 #include "engine/TWStatusText.h"
-#include "engine/TWWholeFolders.h"
 #include "model/TWDigestCache.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWFileSystemPath.h"
-#include "model/TWFileTable.h"
 #include "model/TWFolderList.h"
 
 #include <cstdint>
@@ -25,22 +21,22 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <thread>
 #include <vector>
 
 // One search: made from start paths and a parameter dictionary, run on a worker thread of its
 // own, finished on the main thread, and run again with the same settings on request.
 //
-// The run reads as its stages (threadedSearchStart): the walk records and keys every eligible
-// file (TWSearchWalk, TWKeyMap), the contents pass confirms identical bytes when contents
-// count (TWContentsSweeping), and the groups become nodes, sorted largest first. The
-// controller keeps the life of the search, the worker, the stop flag and the status lines.
+// The run itself is a TWSearchRun, made afresh on the worker for every run from a copy of the
+// settings: its stages (walk, walk groups, index, contents pass, pictures, whole folders, final
+// groups) each take what the one before returned. The controller keeps the life of the search,
+// the worker, the stop flag and the status lines.
 //
-// Threads: everything public runs on the main thread except what says otherwise. From
-// startSearch() until the worker posts endSearch(), the file table, the key map, the list of
-// groups and the counters belong to the worker; afterwards to the main thread. The only value
-// both touch meanwhile is the stop flag, under `lock_`. A running worker and its pending
-// endSearch() keep the controller alive, so a window may let go of it at any time.
+// Threads: everything public runs on the main thread except what says otherwise. The worker
+// reads nothing of the controller but the stop flag, under `lock_`; it posts the status lines
+// and skipped items to the main thread, and the run's result with endSearch(). A running
+// worker and its pending endSearch() keep the controller alive, so a window may let go of it
+// at any time; endSearch() joins the worker.
 class TWSearchController : public std::enable_shared_from_this<TWSearchController> {
 public:
     using Clock = std::function<std::uint64_t()>; // processor time, 100 ticks a second
@@ -89,13 +85,8 @@ public:
     const std::shared_ptr<TWDigestCache>& digestCache() const { return digestCache_; }
     // Where each run's index goes (TWIndexPass), or nowhere.
     void setIndexSink(std::shared_ptr<TWIndexSink> sink) { indexSink_ = std::move(sink); }
-    // What the last finished run took from the digest cache and what it read: lookups the
-    // cache answered, digests read (whole files and edges), bytes the contents pass read.
-    struct ReadingFigures {
-        std::uint64_t cacheHits = 0;
-        std::uint64_t digestsRead = 0;
-        std::uint64_t bytesRead = 0;
-    };
+    // What the last finished run took from the digest cache and what it read.
+    using ReadingFigures = TWReadingFigures;
     const ReadingFigures& lastReadingFigures() const { return readingFigures_; }
     // With similar pictures: how many fingerprints the last finished run decoded and how many
     // the digest cache knew (pictures it could not decode are among the skipped items).
@@ -130,41 +121,17 @@ public:
     TWStatusText summaryStatus() const;
 
 private:
-    // Worker side: the stages of one run.
+    // Worker side: one run (TWSearchRun), reporting to the main thread.
     void threadedSearchStart();
-    std::vector<TWWalkGroup> takeWalkGroups();
-    void doContentsSweeping(std::vector<TWWalkGroup> walkGroups,
-                            std::vector<TWHeadPrefetch::Result> heads, TWKnownDigests* known);
-    std::unique_ptr<TWKnownDigests> makeKnownDigests(std::int64_t runStartSeconds) const;
-    void makeIndex(TWKnownDigests& known);
-    // Splits the candidate groups into groups of similar pictures.
-    std::vector<TWSimilarPictures::Group> doPictureSweeping(std::vector<std::vector<TWFileIndex>> candidates,
-                                                            TWKnownDigests* known);
-    void finishGroups(const std::vector<std::vector<TWFileIndex>>& groups,
-                      const TWWholeFolders::Result* folders = nullptr);
-    void finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
-    // The pacing of the run: true when the periodic check is not due yet or found no stop
-    // request (and then posted the progress line). `settle` files what the walk has kept
-    // waiting, before the figures are read.
-    bool isPastCheckTime(const std::function<void()>& settle);
-    bool continueAfterPeriodicChecks();
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
-    // The pacing of a stage after the walk: posts `format` with the candidates settled and
-    // the bytes read, and says stop when a stop came during the stage (not before it, when
-    // `stopBefore`). `progress` must outlive the checkpoint.
-    TWContentsStages::Checkpoint stageCheckpoint(TWContentsProgress& progress, const char* format,
-                                                 bool stopBefore);
     // Hands a skipped item to the main thread, without waiting.
     void noteSkipped(TWSkippedItem item);
-    // Files a stage could not read, each told once a run, in the walk's order.
-    void noteUnreadableFiles(std::vector<TWFileIndex> files, bool forks = false);
 
     // The start paths walked: the given ones and the reference folders.
     void updateStartPaths();
-    void markReferenceFiles();
 
     // Main-thread side.
-    void endSearch();
+    void endSearch(TWSearchRun::Result result);
     void setStatusFieldText(const TWStatusText& status);
 
     TWMainThread& mainThread_;
@@ -177,7 +144,6 @@ private:
     std::vector<TWStartPathProblem> startPathProblems_;
     std::vector<TWDuplicateGroupRef> allGroups_;
     std::vector<TWSkippedItem> skippedItems_; // main thread's
-    std::vector<TWDuplicateGroupRef> tmpDupArray_;
     TWSearchParams searchParams_;
     TWSearchSettings settings_;
     TWContentsPassOptions contentsPassOptions_;
@@ -186,16 +152,13 @@ private:
     std::optional<std::int64_t> unsettledSeconds_;
     WallClock wallClock_;
     std::shared_ptr<TWIndexSink> indexSink_;
-    ReadingFigures readingFigures_; // the worker's while it runs
+    ReadingFigures readingFigures_;
     std::uint64_t picturesDecoded_ = 0;
     std::uint64_t picturesFromCache_ = 0;
 
-    // The run's, on the worker.
-    std::shared_ptr<TWFileTable> table_;
-    TWKeyMap sweeper_;
-    std::unordered_set<TWFileIndex> filesToldUnreadable_;
-    std::uint64_t nextCheckTime_ = 0;
     Clock clock_;
+    // The run's thread: started by startSearch(), joined by endSearch().
+    std::thread worker_;
 
     mutable std::mutex lock_;
     bool finishedSearch_ = false;

@@ -24,30 +24,18 @@ TWSearchParams contentsParams() { return {{TWParamKey::kContentsMatch, TWParamVa
 // One search over the fixture's root; groups come back as sorted lists of relative paths.
 struct Search {
     Search(const TWFixtureTree& tree, TWSearchParams params = contentsParams())
-        : root(tree.root()) {
-        controller = TWSearchController::searchControllerWithStartPaths({root}, params, mainThread);
-        controller->setWindow(&window);
-    }
+        : root(tree.root()), search({root}, params) {}
 
     Groups run() {
-        controller->startSearch();
-        EXPECT_TRUE(mainThread.runUntil([&] { return window.ends > 0; })) << "the search hung";
-        Groups groups;
-        for (const TWDuplicateGroupRef& group : controller->allGroups()) {
-            std::vector<std::string> paths;
-            for (const TWFileSystemPathRef& node : group->fsNodes())
-                paths.push_back(node->absolutePath().substr(root.size() + 1));
-            std::sort(paths.begin(), paths.end());
-            groups.push_back(paths);
-        }
-        std::sort(groups.begin(), groups.end());
-        return groups;
+        EXPECT_TRUE(search.run()) << "the search hung";
+        return search.sortedRelativeGroups(root);
     }
 
     std::string root;
-    TWTestMainThread mainThread;
-    TWRecordingSearchWindow window;
-    std::shared_ptr<TWSearchController> controller;
+    TWTestSearch search;
+    TWTestMainThread& mainThread = search.mainThread;
+    TWRecordingSearchWindow& window = search.window;
+    std::shared_ptr<TWSearchController>& controller = search.controller;
 };
 
 std::string withByteChanged(std::string bytes, std::size_t position) {

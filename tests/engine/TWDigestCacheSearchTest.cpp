@@ -69,13 +69,7 @@ struct CachedSearch {
 
     Groups run() {
         EXPECT_TRUE(search.run()) << "the search hung";
-        Groups groups;
-        for (auto& paths : search.sortedGroupPaths()) {
-            for (std::string& path : paths)
-                path = path.substr(root.size() + 1);
-            groups.push_back(paths);
-        }
-        return groups;
+        return search.sortedRelativeGroups(root);
     }
     const TWSearchController::ReadingFigures& figures() const {
         return search.controller->lastReadingFigures();

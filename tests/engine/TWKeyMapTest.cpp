@@ -65,4 +65,47 @@ TEST(TWKeyMap, GroupsInTheOrderMadeMembersInFilingOrder) {
     EXPECT_EQ(map.members(), (std::vector<std::vector<TWFileIndex>>{{files[3], files[1]}}));
 }
 
+// Enough keys to grow the slot table many times and fill several key blocks; keys of every
+// shape (empty, NUL and 0xff bytes, one far longer than the rest, which starts a new block).
+// Each is filed twice, and every group keeps its own key and its two files; a map moved from
+// its stage to the next keeps them too.
+TEST(TWKeyMap, GrowsAndKeepsEveryKeyWhole) {
+    TWFileTable table;
+    const TWFolderIndex root = table.addRootFolder("/r", {1, 1});
+    std::vector<TWFileIndex> files;
+    for (std::uint64_t k = 0; k < 64; ++k) {
+        TWStatSnapshot stat;
+        stat.mode = S_IFREG | 0644;
+        stat.size = k;
+        stat.identity = {1, 100 + k};
+        files.push_back(table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
+    }
+    std::vector<std::string> keys = {"", std::string("\0", 1), std::string("a\0b", 3), "\xff\xfe",
+                                     std::string(300000, 'L')};
+    for (int k = 0; keys.size() < 120000; ++k)
+        keys.push_back("key " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 40), '\n'));
+
+    TWKeyMap map;
+    using Outcome = TWKeyMap::Filing::Outcome;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        ASSERT_EQ(map.file(keys[k], files[k % 64], table).outcome, Outcome::first) << k;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const TWKeyMap::Filing filing = map.file(keys[k], files[(k + 1) % 64], table);
+        ASSERT_EQ(filing.outcome, Outcome::madeGroup) << k;
+        ASSERT_EQ(filing.partner, files[k % 64]) << k;
+        ASSERT_EQ(filing.group, k) << k;
+    }
+    EXPECT_EQ(map.keyCount(), keys.size());
+
+    const TWKeyMap moved = std::move(map);
+    ASSERT_EQ(moved.groups().size(), keys.size());
+    EXPECT_EQ(moved.groupedFileCount(), 2 * keys.size());
+    const std::vector<std::vector<TWFileIndex>> members = moved.members();
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(moved.keyOf(moved.groups()[k]), keys[k]) << k;
+        ASSERT_EQ(members[k], (std::vector<TWFileIndex>{files[k % 64], files[(k + 1) % 64]})) << k;
+        ASSERT_EQ(moved.groups()[k].size, k % 64 + (k + 1) % 64) << k;
+    }
+}
+
 } // namespace

@@ -36,17 +36,7 @@ struct FolderSearch {
 
     Groups run() {
         EXPECT_TRUE(search->run()) << "the search hung";
-        Groups groups;
-        for (const TWDuplicateGroupRef& group : search->controller->allGroups()) {
-            std::vector<std::string> paths;
-            for (const TWFileSystemPathRef& node : group->fsNodes())
-                paths.push_back(node->absolutePath().substr(root.size() + 1) +
-                                (node->recordedFolder() ? "/" : ""));
-            std::sort(paths.begin(), paths.end());
-            groups.push_back(paths);
-        }
-        std::sort(groups.begin(), groups.end());
-        return groups;
+        return search->sortedRelativeGroups(root);
     }
 
     TWDuplicateGroupRef groupWith(const std::string& relative) const {

@@ -2,6 +2,8 @@
 
 #include "engine/TWSearchController.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 void TWTestMainThread::performOnMainThread(std::function<void()> work, bool waitUntilDone) {
@@ -107,6 +109,24 @@ std::vector<std::vector<std::string>> TWTestSearch::sortedGroupPaths() const {
     auto groups = groupPaths();
     for (auto& paths : groups)
         std::sort(paths.begin(), paths.end());
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+std::vector<std::vector<std::string>>
+TWTestSearch::sortedRelativeGroups(const std::string& root) const {
+    std::vector<std::vector<std::string>> groups;
+    for (const TWDuplicateGroupRef& group : controller->allGroups()) {
+        std::vector<std::string> paths;
+        for (const TWFileSystemPathRef& node : group->fsNodes()) {
+            const std::string path = node->absolutePath();
+            EXPECT_EQ(path.compare(0, root.size() + 1, root + "/"), 0) << path << " is outside " << root;
+            paths.push_back(path.substr(std::min(path.size(), root.size() + 1)) +
+                            (node->recordedFolder() ? "/" : ""));
+        }
+        std::sort(paths.begin(), paths.end());
+        groups.push_back(std::move(paths));
+    }
     std::sort(groups.begin(), groups.end());
     return groups;
 }

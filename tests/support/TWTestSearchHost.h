@@ -78,6 +78,9 @@ struct TWTestSearch {
     std::vector<std::vector<std::string>> groupPaths() const;
     // The same with the groups and their paths sorted, for order-free comparisons.
     std::vector<std::vector<std::string>> sortedGroupPaths() const;
+    // The same with each path relative to `root` (a folder holding every start path), and a
+    // whole folder's ending with "/".
+    std::vector<std::vector<std::string>> sortedRelativeGroups(const std::string& root) const;
 
     TWTestMainThread mainThread;
     TWRecordingSearchWindow window;

@@ -3,6 +3,7 @@
 #include "platform/TWContentsReader.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWMacMetadata.h"
+#include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
 #include <fcntl.h>
@@ -17,23 +18,9 @@
 
 namespace {
 
-// Reads exactly `length` bytes at `offset`; false when the file ends first or a read fails.
-bool readExactly(int fd, std::uint8_t* into, std::size_t length, std::uint64_t offset) {
-    while (length > 0) {
-        const ssize_t got =
-            retryOnInterrupt([&] { return ::pread(fd, into, length, static_cast<off_t>(offset)); });
-        if (got <= 0)
-            return false;
-        into += got;
-        length -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
 bool isStillVersion(int fd, const TWFileVersion& version) {
     auto now = TWStatSnapshot::ofDescriptor(fd);
-    return now && now->isRegularFile() && now->version() == version;
+    return now && now->isStillRegularFile(version);
 }
 
 } // namespace
@@ -66,7 +53,7 @@ bool TWContentsReading::isUnchanged(TWFileIndex file) {
     if (item.directoryFd < 0)
         return false;
     auto now = TWStatSnapshot::of(item);
-    return now && now->isRegularFile() && now->version() == table_.version(file);
+    return now && now->isStillRegularFile(table_.version(file));
 }
 
 std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
@@ -77,29 +64,24 @@ std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
     if (!fd)
         return std::nullopt;
     const std::uint64_t size = version.size;
-    TWEdgesDigest digest{};
     // A digest given up part way (a stop, a piece that could not be read) leaves its bytes in
     // the hasher; they must not become part of this file's.
     strong_.reset();
     if (size <= kEdgeBytes) {
         const auto length = static_cast<std::size_t>(size);
-        if (!readExactly(fd.get(), edges_.get(), length, 0) ||
+        if (!readExactlyAt(fd.get(), edges_.get(), length, 0) ||
             (!checkedLater && !isStillVersion(fd.get(), version)))
             return std::nullopt;
         strong_.update({edges_.get(), length});
-        digest = strong_.digest().bytes;
-        return digest;
+        return TWEdgesDigest::ofWholeFile(strong_.digest());
     }
-    if (!readExactly(fd.get(), edges_.get(), kEdgeBytes, 0) ||
-        !readExactly(fd.get(), edges_.get() + kEdgeBytes, kEdgeBytes, size - kEdgeBytes))
+    if (!readExactlyAt(fd.get(), edges_.get(), kEdgeBytes, 0) ||
+        !readExactlyAt(fd.get(), edges_.get() + kEdgeBytes, kEdgeBytes, size - kEdgeBytes))
         return std::nullopt;
-    const TWFastDigest fast = fastDigestOf({edges_.get(), 2 * kEdgeBytes});
-    std::memcpy(digest.data(), &fast.high, 8);
-    std::memcpy(digest.data() + 8, &fast.low, 8);
     if (physicalOffset)
         if (auto offset = TWContentsReader::physicalOffset(fd.get()))
             *physicalOffset = offset;
-    return digest;
+    return TWEdgesDigest::ofEdges(fastDigestOf({edges_.get(), 2 * kEdgeBytes}));
 }
 
 namespace {
@@ -136,7 +118,7 @@ TWContentsReading::Piece TWContentsReading::readPiece(Member& member, std::uint6
     Piece piece = Piece::bytes;
     if (member.mayHaveHoles && isHole(fd, offset, length))
         piece = Piece::zeros;
-    else if (!readExactly(fd, into, length, offset))
+    else if (!readExactlyAt(fd, into, length, offset))
         return Piece::unreadable;
     // After the last byte: a file written to while it was read is not the version compared.
     if (isLast && !isStillVersion(fd, member.version))
@@ -306,7 +288,7 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
             strong_.update({zeroPiece(), length});
             continue;
         }
-        if (!readExactly(fd.get(), firstPiece_.get(), length, offset))
+        if (!readExactlyAt(fd.get(), firstPiece_.get(), length, offset))
             return std::nullopt;
         bytesRead.fetch_add(length, std::memory_order_relaxed);
         bytesReadSoFar_ += length;
@@ -315,16 +297,13 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
     const TWStrongDigest digest = strong_.digest();
     if (edges) {
         if (size <= kEdgeBytes) {
-            *edges = digest.bytes;
+            *edges = TWEdgesDigest::ofWholeFile(digest);
         } else {
             // From the page cache: the file was just read.
-            if (!readExactly(fd.get(), edges_.get(), kEdgeBytes, 0) ||
-                !readExactly(fd.get(), edges_.get() + kEdgeBytes, kEdgeBytes, size - kEdgeBytes))
+            if (!readExactlyAt(fd.get(), edges_.get(), kEdgeBytes, 0) ||
+                !readExactlyAt(fd.get(), edges_.get() + kEdgeBytes, kEdgeBytes, size - kEdgeBytes))
                 return std::nullopt;
-            const TWFastDigest fast = fastDigestOf({edges_.get(), 2 * kEdgeBytes});
-            *edges = TWEdgesDigest{};
-            std::memcpy(edges->data(), &fast.high, 8);
-            std::memcpy(edges->data() + 8, &fast.low, 8);
+            *edges = TWEdgesDigest::ofEdges(fastDigestOf({edges_.get(), 2 * kEdgeBytes}));
         }
     }
     // After the last byte: a file written to while it was read is not the version hashed.
@@ -425,7 +404,7 @@ std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file)
         for (std::uint64_t offset = 0; offset < item.version.size; offset += kPieceBytes) {
             const auto length = static_cast<std::size_t>(
                 std::min<std::uint64_t>(kPieceBytes, item.version.size - offset));
-            if (!readExactly(fd.get(), firstPiece_.get(), length, offset))
+            if (!readExactlyAt(fd.get(), firstPiece_.get(), length, offset))
                 return std::nullopt;
             strong_.update({firstPiece_.get(), length});
         }

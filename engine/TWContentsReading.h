@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TWEdgesDigest.h"
 #include "model/TWContentsDigest.h"
 #include "model/TWFileTable.h"
 #include "model/TWFolderOpener.h"
@@ -16,14 +17,6 @@
 #include <string>
 #include <vector>
 
-// The first and last kEdgeBytes of a file, as the first stage of the contents pass compares
-// them. For a file of at most kEdgeBytes, which one read takes whole, it is the strong digest
-// (SHA-256) of all its bytes, and equal digests confirm equal files. For a larger file it is a
-// fast digest (XXH3-128, in the first 16 bytes) of the first and the last kEdgeBytes, and
-// equal digests only keep files candidates for the last stage. Files of different sizes never
-// meet, so the two forms are never compared with each other.
-using TWEdgesDigest = std::array<std::uint8_t, 32>;
-inline constexpr std::uint64_t kEdgeBytes = 4096;
 
 // Reads the recorded files of a search for the contents pass. One belongs to one reader
 // thread: it has its own folder opener and buffers, so reading allocates nothing per file.

@@ -1,26 +1,8 @@
 #include "engine/TWKnownDigests.h"
 
 #include <algorithm>
-#include <cstring>
 #include <tuple>
 
-namespace {
-
-TWEdgesDigest edgesOf(const TWFastDigest& fast) {
-    TWEdgesDigest digest{};
-    std::memcpy(digest.data(), &fast.high, 8);
-    std::memcpy(digest.data() + 8, &fast.low, 8);
-    return digest;
-}
-
-TWFastDigest fastOf(const std::array<std::uint8_t, 32>& edges) {
-    TWFastDigest fast;
-    std::memcpy(&fast.high, edges.data(), 8);
-    std::memcpy(&fast.low, edges.data() + 8, 8);
-    return fast;
-}
-
-} // namespace
 
 TWKnownDigests::TWKnownDigests(const TWFileTable& table, Options options)
     : table_(table), options_(std::move(options)) {}
@@ -64,7 +46,7 @@ TWKnownDigests::Volume TWKnownDigests::loadVolume(const std::string& name) {
             entry.whole = file.whole->bytes;
         entry.hasEdges = file.edges.has_value();
         if (file.edges)
-            std::memcpy(entry.edges.data(), edgesOf(*file.edges).data(), 16);
+            entry.edges = file.edges->packed();
         entry.hasPicture = file.picture.has_value();
         if (file.picture)
             entry.picture = file.picture->stored();
@@ -124,8 +106,7 @@ std::optional<TWKnownDigests::Known> TWKnownDigests::find(TWFileIndex file) cons
                 if (!known.whole && cached.hasWhole)
                     known.whole = TWStrongDigest{cached.whole};
                 if (!known.edges && cached.hasEdges && record.size > kEdgeBytes) {
-                    known.edges = TWEdgesDigest{};
-                    std::memcpy(known.edges->data(), cached.edges.data(), 16);
+                    known.edges = TWEdgesDigest::ofEdges(TWFastDigest::fromPacked(cached.edges.data()));
                 }
                 if (cached.hasPicture)
                     known.picture = TWPictureFingerprint::fromStored(cached.picture);
@@ -134,7 +115,7 @@ std::optional<TWKnownDigests::Known> TWKnownDigests::find(TWFileIndex file) cons
     }
     // A file that one read takes whole has its strong digest as its edges digest.
     if (record.size <= kEdgeBytes && known.whole)
-        known.edges = known.whole->bytes;
+        known.edges = TWEdgesDigest::ofWholeFile(*known.whole);
     if (!known.edges && !known.whole && !known.picture)
         return std::nullopt;
     return known;
@@ -144,9 +125,13 @@ void TWKnownDigests::noteEdges(TWFileIndex file, const TWEdgesDigest& digest) {
     read_.fetch_add(1, std::memory_order_relaxed);
     if (!options_.cache)
         return;
-    const bool isWhole = table_.file(file).size <= kEdgeBytes;
+    Fill fill{file, digest.isWholeFile() ? Fill::Kind::whole : Fill::Kind::edges, {}};
+    if (digest.isWholeFile())
+        fill.bytes = digest.wholeFile().bytes;
+    else
+        std::ranges::copy(digest.edges().packed(), fill.bytes.begin());
     std::lock_guard<std::mutex> guard(fillsMutex_);
-    fills_.push_back({file, isWhole ? Fill::Kind::whole : Fill::Kind::edges, digest});
+    fills_.push_back(fill);
 }
 
 void TWKnownDigests::noteWhole(TWFileIndex file, const TWStrongDigest& digest) {
@@ -253,7 +238,7 @@ void TWKnownDigests::store(std::vector<Fill> fills) {
                 entry.whole->bytes = fill.bytes;
                 break;
             case Fill::Kind::edges:
-                entry.edges = fastOf(fill.bytes);
+                entry.edges = TWFastDigest::fromPacked(fill.bytes.data());
                 break;
             case Fill::Kind::picture:
                 entry.picture = TWPictureFingerprint::fromStored(

@@ -94,7 +94,7 @@ private:
         bool hasEdges;
         bool hasPicture;
         std::array<std::uint8_t, 32> whole;
-        std::array<std::uint8_t, 16> edges;
+        std::array<std::uint8_t, TWFastDigest::kPackedBytes> edges;
         std::array<std::uint8_t, TWPictureFingerprint::kStoredBytes> picture;
     };
     struct Volume {

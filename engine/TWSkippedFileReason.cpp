@@ -48,7 +48,7 @@ TWSkippedItem skippedItemOfRecordedFile(const TWFileTable& table, TWFolderOpener
     }
     switch (record.kind) {
     case TWItemKind::regularFile: {
-        if (!now->isRegularFile() || now->version() != table.version(file))
+        if (!now->isStillRegularFile(table.version(file)))
             return withError(std::move(item), 0);
         errno = 0;
         if (!openRegularFileVersion(at, table.version(file)))

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <xxhash.h>
 
+#include <cstring>
 #include <new>
 
 std::string TWStrongDigest::hex() const {
@@ -14,6 +15,20 @@ std::string TWStrongDigest::hex() const {
         text.push_back(kDigits[byte & 0xf]);
     }
     return text;
+}
+
+std::array<std::uint8_t, TWFastDigest::kPackedBytes> TWFastDigest::packed() const {
+    std::array<std::uint8_t, kPackedBytes> bytes{};
+    std::memcpy(bytes.data(), &high, 8);
+    std::memcpy(bytes.data() + 8, &low, 8);
+    return bytes;
+}
+
+TWFastDigest TWFastDigest::fromPacked(const std::uint8_t* bytes) {
+    TWFastDigest digest;
+    std::memcpy(&digest.high, bytes, 8);
+    std::memcpy(&digest.low, bytes + 8, 8);
+    return digest;
 }
 
 TWFastDigest fastDigestOf(std::span<const std::uint8_t> bytes) {

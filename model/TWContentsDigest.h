@@ -24,6 +24,12 @@ struct TWFastDigest {
     std::uint64_t low = 0;
     bool operator==(const TWFastDigest&) const = default;
     auto operator<=>(const TWFastDigest&) const = default;
+
+    // As 16 bytes, the high half first, each half in this machine's byte order: the form the
+    // digest cache keeps. fromPacked() reads 16 bytes back.
+    static constexpr std::size_t kPackedBytes = 16;
+    std::array<std::uint8_t, kPackedBytes> packed() const;
+    static TWFastDigest fromPacked(const std::uint8_t* bytes);
 };
 
 struct TWStrongDigest {

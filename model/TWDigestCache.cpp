@@ -136,13 +136,6 @@ bool makeFolders(const std::string& folder) {
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::array<std::uint8_t, 16> bytesOf(const TWFastDigest& digest) {
-    std::array<std::uint8_t, 16> bytes{};
-    std::memcpy(bytes.data(), &digest.high, 8);
-    std::memcpy(bytes.data() + 8, &digest.low, 8);
-    return bytes;
-}
-
 } // namespace
 
 // Undone by the caller's scope: a damaged database is set aside once the statements that
@@ -376,11 +369,8 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
             std::memcpy(file.whole->bytes.data(), whole, 32);
         }
         file.edges.reset();
-        if (const std::uint8_t* edges = select.blob(7, 16)) {
-            file.edges.emplace();
-            std::memcpy(&file.edges->high, edges, 8);
-            std::memcpy(&file.edges->low, edges + 8, 8);
-        }
+        if (const std::uint8_t* edges = select.blob(7, TWFastDigest::kPackedBytes))
+            file.edges = TWFastDigest::fromPacked(edges);
         file.seen = select.integer(8);
         file.picture.reset();
         if (const std::uint8_t* picture = select.blob(9, TWPictureFingerprint::kStoredBytes))
@@ -416,7 +406,7 @@ void TWDigestCache::store(std::string_view volume, std::span<const TWCachedFile>
             else
                 upsert.bindNull(8);
             if (file.edges) {
-                const auto bytes = bytesOf(*file.edges);
+                const auto bytes = file.edges->packed();
                 upsert.bindBlob(9, bytes.data(), bytes.size());
             } else {
                 upsert.bindNull(9);

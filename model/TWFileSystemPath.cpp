@@ -269,7 +269,7 @@ bool TWFileSystemPath::isUnchangedSinceSeen() const {
         !byPath_->recordedFolder->isUnchanged(byPath_->absolutePath))
         return false;
     auto now = TWStatSnapshot::of(locate().get());
-    return now && now->version() == seen->version() && now->mode == seen->mode;
+    return now && now->isStillAsSeen(*seen);
 }
 
 bool TWFileSystemPath::movedToTrash(TWTrash& trash) {

@@ -88,7 +88,7 @@ bool TWRecordedFolder::isUnchangedAt(int folderFd, TWFolderIndex folder, int dep
         return false;
     for (TWFileIndex file : tree_->filesIn(folder)) {
         auto now = TWStatSnapshot::of({folderFd, table.fileName(file).data()});
-        if (!now || now->version() != table.version(file) || now->mode != table.file(file).mode)
+        if (!now || !now->isStillAsSeen(table.version(file), table.file(file).mode))
             return false;
     }
     for (TWFolderIndex child : tree_->foldersIn(folder)) {

@@ -1,5 +1,6 @@
 #include "platform/TWFileComparison.h"
 
+#include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
 #include <fcntl.h>
@@ -13,23 +14,9 @@ namespace {
 
 constexpr std::size_t kPieceSize = 1 << 20;
 
-// Reads exactly `length` bytes from `offset`, unless the file ends or fails first.
-bool readFully(int fd, std::uint8_t* buffer, std::size_t length, std::uint64_t offset) {
-    while (length > 0) {
-        ssize_t got = retryOnInterrupt(
-            [&] { return ::pread(fd, buffer, length, static_cast<off_t>(offset)); });
-        if (got <= 0)
-            return false;
-        buffer += got;
-        length -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
 bool isStill(int fd, const TWFileVersion& version) {
     auto now = TWStatSnapshot::ofDescriptor(fd);
-    return now && now->isRegularFile() && now->version() == version;
+    return now && now->isStillRegularFile(version);
 }
 
 } // namespace
@@ -55,7 +42,7 @@ TWFileComparison compareFileBytes(TWItemLocation first, const TWFileVersion& fir
         if (keepGoing && !keepGoing(offset))
             return TWFileComparison::cancelled;
         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
-        if (!readFully(a.get(), pieceA, length, offset) || !readFully(b.get(), pieceB, length, offset))
+        if (!readExactlyAt(a.get(), pieceA, length, offset) || !readExactlyAt(b.get(), pieceB, length, offset))
             return isStill(a.get(), firstVersion) && isStill(b.get(), secondVersion)
                        ? TWFileComparison::unreadable
                        : TWFileComparison::changed;

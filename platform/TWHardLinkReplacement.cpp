@@ -74,12 +74,8 @@ int linkKeptAs(const TWFileDescriptor& keptRef, TWItemLocation kept, int folder,
     return ::linkat(kept.directoryFd, kept.name, folder, name.c_str(), 0);
 }
 
-bool sameContentsVersion(const TWFileVersion& a, const TWFileVersion& b) {
-    return a.identity == b.identity && a.size == b.size && a.modified == b.modified;
-}
-
 bool isRegularVersion(const std::optional<TWStatSnapshot>& now, const TWFileVersion& version) {
-    return now && now->isRegularFile() && now->version() == version;
+    return now && now->isStillRegularFile(version);
 }
 
 } // namespace
@@ -121,7 +117,7 @@ TWHardLinkOutcome replaceWithHardLink(TWItemLocation kept, const TWFileVersion& 
     // so that a failure with this file does not make its kept copy look changed to the next.
     auto finish = [&](TWHardLinkOutcome result) {
         if (auto after = TWStatSnapshot::ofDescriptor(keptRef.get());
-            after && sameContentsVersion(after->version(), keptVersion))
+            after && after->isRegularFileButChangeTime(keptVersion))
             result.keptVersionAfter = after->version();
         return result;
     };
@@ -148,7 +144,7 @@ TWHardLinkOutcome replaceWithHardLink(TWItemLocation kept, const TWFileVersion& 
 
     // Step two, after a last look at both.
     auto keptLast = TWStatSnapshot::ofDescriptor(keptRef.get());
-    if (!keptLast || !sameContentsVersion(keptLast->version(), keptVersion))
+    if (!keptLast || !keptLast->isRegularFileButChangeTime(keptVersion))
         return giveUp(Status::keptChanged, 0);
     if (!isRegularVersion(TWStatSnapshot::of(fileHere), fileVersion))
         return giveUp(Status::fileChanged, 0);
@@ -164,8 +160,7 @@ TWHardLinkOutcome replaceWithHardLink(TWItemLocation kept, const TWFileVersion& 
 
     // Step three: what came out of the file's name must be the version checked.
     auto cameOut = TWStatSnapshot::of(temporaryHere);
-    if (!cameOut || !cameOut->isRegularFile() ||
-        !sameContentsVersion(cameOut->version(), fileVersion)) {
+    if (!cameOut || !cameOut->isRegularFileButChangeTime(fileVersion)) {
         if (::renameat2(target.folder, temporary.c_str(), target.folder, name, RENAME_EXCHANGE) !=
             0) {
             // What came out stays under the temporary name, whole; the caller names it.

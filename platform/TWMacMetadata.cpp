@@ -3,6 +3,7 @@
 #include "platform/TWAppleDouble.h"
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWItemAttribute.h"
+#include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
 #include <algorithm>
@@ -74,23 +75,6 @@ std::optional<std::vector<std::uint8_t>> readAttribute(TWItemLocation item,
     return std::nullopt;
 }
 
-// Reads up to `count` bytes at `offset`, stopping early only at the end of the file.
-// Returns the count read, or -1 on an error.
-ssize_t readFullyAt(int fd, std::uint8_t* buffer, std::size_t count, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = retryOnInterrupt([&] {
-            return ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
-        });
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 // "._NAME" beside the item, as a name for openat relative to the item's folder descriptor;
 // empty when the item cannot have a companion.
 std::string companionName(std::string_view name) {
@@ -129,7 +113,7 @@ std::optional<TWCompanionFile> openCompanion(TWItemLocation item, TWCompanionHin
     const auto fileSize = static_cast<std::uint64_t>(status.st_size);
     std::vector<std::uint8_t> header(
         static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kAppleDoubleHeaderReadSize)));
-    ssize_t n = readFullyAt(fd.get(), header.data(), header.size(), 0);
+    ssize_t n = readAt(fd.get(), header.data(), header.size(), 0);
     if (n < 0)
         return std::nullopt;
     // A file that shrank since fstat has a shorter header; the parser judges what is there.
@@ -197,7 +181,7 @@ bool readResourceFork(TWItemLocation item, TWCompanionHint companion,
         static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kPieceSize)));
     while (remaining > 0) {
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, kPieceSize));
-        ssize_t n = readFullyAt(file->fd.get(), buffer.data(), piece, offset);
+        ssize_t n = readAt(file->fd.get(), buffer.data(), piece, offset);
         if (n != static_cast<ssize_t>(piece))
             return false;
         consume(std::span<const std::uint8_t>(buffer.data(), piece));

@@ -1,5 +1,7 @@
 #include "platform/TWPictureDecoder.h"
 
+#include "platform/TWPositionalRead.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
@@ -298,14 +300,11 @@ TWPictureDecoding decodePictureSample(int fd) {
             static_cast<std::uint64_t>(info.st_size) > kLargestBitmap)
             return failure("bitmap too large");
         std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t read = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-            if (read <= 0)
-                break;
-            got += static_cast<std::size_t>(read);
-        }
-        return decodeBitmap({reinterpret_cast<const std::uint8_t*>(bytes.data()), got});
+        const ssize_t got = readAt(fd, bytes.data(), bytes.size(), 0);
+        if (got < 0)
+            return failure("cannot read the picture");
+        return decodeBitmap({reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                             static_cast<std::size_t>(got)});
     }
     if (!startVips())
         return failure("the picture library could not be started");

@@ -60,17 +60,31 @@ struct TWStatSnapshot {
     TWFileVersion version() const { return {identity, size, modified, changed}; }
     std::uint32_t type() const { return mode & 0170000u; } // S_IFMT
 
-    // Whether this, looked at now, is still the item `seen` was: the same version (device,
-    // inode, size, modification and change times) and the same type. The one test of "still
-    // what the search saw" before anything acts on an item.
+    // Whether this, looked at now, is still the item the search saw: the same version
+    // (device, inode, size, modification and change times) and the same type. The one test of
+    // "still what the search saw", before anything reads or acts on an item; the forms below
+    // differ only in what was kept of the item seen.
+    bool isStillAsSeen(const TWFileVersion& seenVersion, std::uint32_t seenMode) const {
+        return version() == seenVersion && type() == (seenMode & 0170000u);
+    }
     bool isStillAsSeen(const TWStatSnapshot& seen) const {
-        return version() == seen.version() && type() == seen.type();
+        return isStillAsSeen(seen.version(), seen.mode);
+    }
+    // A regular file of that version: what the contents pass read and an action acts on.
+    bool isStillRegularFile(const TWFileVersion& seenVersion) const {
+        return isStillAsSeen(seenVersion, 0100000u); // S_IFREG
     }
     // The same, but for the change time: what a rename or a link made by this program leaves
     // of an item it checked (both move the change time).
+    bool isAsSeenButChangeTime(const TWFileVersion& seenVersion, std::uint32_t seenMode) const {
+        return identity == seenVersion.identity && size == seenVersion.size &&
+               modified == seenVersion.modified && type() == (seenMode & 0170000u);
+    }
     bool isAsSeenButChangeTime(const TWStatSnapshot& seen) const {
-        return identity == seen.identity && size == seen.size && modified == seen.modified &&
-               type() == seen.type();
+        return isAsSeenButChangeTime(seen.version(), seen.mode);
+    }
+    bool isRegularFileButChangeTime(const TWFileVersion& seenVersion) const {
+        return isAsSeenButChangeTime(seenVersion, 0100000u); // S_IFREG
     }
 
     // Nothing when the item is gone or cannot be examined.

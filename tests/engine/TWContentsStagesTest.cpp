@@ -205,7 +205,7 @@ TEST(TWContentsStagesTest, ADigestGivenUpPartWayLeavesNothingInTheNext) {
     EXPECT_FALSE(reading.wholeDigest(large, nullptr, [&] { return ++pieces < 2; }, bytesRead));
     const auto edges = reading.edgesDigest(small);
     ASSERT_TRUE(edges);
-    EXPECT_EQ(*edges, expected->bytes);
+    EXPECT_EQ(*edges, TWEdgesDigest::ofWholeFile(*expected));
 }
 
 // A file changed after it was recorded, or while it is being read, is in no set: its version

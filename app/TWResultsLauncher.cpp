@@ -92,12 +92,12 @@ void TWResultsLauncher::openSavedResults(const std::string& file) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TWSavedResultsLoading loading = loadSavedResults(file);
     QApplication::restoreOverrideCursor();
-    if (loading.loaded) {
-        showSavedResults(std::move(*loading.loaded), file);
+    if (loading) {
+        showSavedResults(std::move(*loading), file);
         return;
     }
     auto* alert = new QMessageBox(QMessageBox::Warning, tr("Open Results"),
-                                  problemText(file, loading.problem), QMessageBox::Ok,
+                                  problemText(file, loading.error()), QMessageBox::Ok,
                                   QApplication::activeWindow());
     alert->setObjectName(QStringLiteral("openResultsAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);

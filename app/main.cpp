@@ -1,8 +1,7 @@
 #include "app/TWResultsLauncher.h"
-#include "cli/TWCommandLine.h"
-#include "cli/TWResultsRun.h"
 #include "engine/TWSavedResults.h"
 #include "model/TWDigestCache.h"
+#include "options/TWCommandLine.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWTrash.h"
 #include "results/TWKindIconProvider.h"
@@ -46,11 +45,11 @@ int main(int argc, char** argv) {
     {
         TWCommandLineResult early =
             parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-        if (early.options && early.options->showHelp) {
+        if (early && early->showHelp) {
             std::fputs(applicationHelp().c_str(), stdout);
             return 0;
         }
-        if (early.options && early.options->showVersion) {
+        if (early && early->showVersion) {
             std::puts("twinfind-gui " TWINFIND_VERSION);
             return 0;
         }
@@ -63,11 +62,11 @@ int main(int argc, char** argv) {
 
     // QApplication has taken its own options out of argv; the rest are raw bytes.
     TWCommandLineResult parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.options) {
-        std::fprintf(stderr, "twinfind-gui: %s\n", parsed.error.c_str());
+    if (!parsed) {
+        std::fprintf(stderr, "twinfind-gui: %s\n", parsed.error().c_str());
         return 2;
     }
-    TWCommandLineOptions& options = *parsed.options;
+    TWCommandLineOptions& options = *parsed;
 
     if (options.clearCache)
         TWDigestCache(TWDigestCache::defaultPath()).clear();
@@ -77,12 +76,12 @@ int main(int argc, char** argv) {
     TWMainWindowController mainWindow(launcher);
     if (!options.loadFile.empty()) {
         TWSavedResultsLoading loading = loadSavedResults(options.loadFile);
-        if (!loading.loaded) {
+        if (!loading) {
             std::fprintf(stderr, "twinfind-gui: %s\n",
-                         savedResultsProblemText(options.loadFile, loading.problem).c_str());
+                         savedResultsProblemText(options.loadFile, loading.error()).c_str());
             return 2;
         }
-        launcher.showSavedResults(std::move(*loading.loaded), options.loadFile);
+        launcher.showSavedResults(std::move(*loading), options.loadFile);
     } else if (options.searchOptionsGiven) {
         if (options.startPaths.empty())
             options.startPaths.push_back(homeFolder());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
 #include "model/TWCleanupRun.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWKeepRules.h"

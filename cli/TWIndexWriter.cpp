@@ -36,15 +36,14 @@ std::string utcText(const TWTimestamp& time) {
 
 } // namespace
 
-std::shared_ptr<TWIndexWriter> TWIndexWriter::open(const std::string& path, std::string& error,
-                                                   std::string host) {
+TWExpected<std::shared_ptr<TWIndexWriter>, std::string> TWIndexWriter::open(const std::string& path,
+                                                                            std::string host) {
     std::shared_ptr<TWIndexWriter> writer(new TWIndexWriter());
     writer->path_ = path;
     writer->host_ = host.empty() ? hostName() : std::move(host);
     writer->file_ = std::make_unique<TWAtomicFile>(path);
     if (const int openError = writer->file_->open()) {
-        error = "cannot write the index '" + path + "': " + std::strerror(openError);
-        return nullptr;
+        return unexpectedOf("cannot write the index '" + path + "': " + std::strerror(openError));
     }
     writer->out_ = writer->file_->stream();
     static constexpr std::size_t kBuffer = 1 << 20;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TWIndexSink.h"
+#include "platform/TWExpected.h"
 
 class TWAtomicFile;
 
@@ -22,10 +23,10 @@ class TWAtomicFile;
 // that file nor the earlier index is listed when the search walks the folder they are in.
 class TWIndexWriter final : public TWIndexSink {
 public:
-    // Nothing, with `error` set, when the temporary file cannot be made. `host` empty: this
-    // machine's name.
-    static std::shared_ptr<TWIndexWriter> open(const std::string& path, std::string& error,
-                                               std::string host = {});
+    // A message naming the file instead when the temporary file cannot be made. `host`
+    // empty: this machine's name.
+    static TWExpected<std::shared_ptr<TWIndexWriter>, std::string> open(const std::string& path,
+                                                                        std::string host = {});
     ~TWIndexWriter() override;
 
     void addFile(const TWFileTable& table, TWFileIndex file, const TWStrongDigest& digest) override;

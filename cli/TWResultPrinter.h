@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWJsonText.h" // jsonStringForBytes, which the JSON output writes paths with
 

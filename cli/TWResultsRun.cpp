@@ -102,37 +102,14 @@ int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, 
     return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
 }
 
-std::string savedResultsProblemText(const std::string& file, const TWSavedResultsProblem& problem) {
-    using Kind = TWSavedResultsProblem::Kind;
-    switch (problem.kind) {
-    case Kind::unreadable:
-        return "cannot read '" + file + "': " + std::strerror(problem.error);
-    case Kind::notRegularFile:
-        return "'" + file + "' is not a regular file; saved results are read from regular files only";
-    case Kind::foreign:
-        return "'" + file + "' is not a Twinfind results file (one written by --save or by "
-               "File > Save Results...)";
-    case Kind::newerVersion:
-        return "'" + file + "' was saved by a newer Twinfind (results format version " +
-               std::to_string(problem.version) + "); this one reads version " +
-               std::to_string(kSavedResultsVersion);
-    case Kind::malformed:
-        return "'" + file + "' is damaged: line " + std::to_string(problem.line) + ", column " +
-               std::to_string(problem.column) + ": expected " + problem.expected;
-    case Kind::none:
-        break;
-    }
-    return {};
-}
-
 int loadResultsForCommandLine(const std::string& file, const TWCommandLineOptions& options,
                               std::FILE* err, TWSavedResults& results) {
     TWSavedResultsLoading loading = loadSavedResults(file);
-    if (!loading.loaded) {
-        writeText(err, "twinfind: " + savedResultsProblemText(file, loading.problem) + "\n");
+    if (!loading) {
+        writeText(err, "twinfind: " + savedResultsProblemText(file, loading.error()) + "\n");
         return 2;
     }
-    TWLoadedResults& loaded = *loading.loaded;
+    TWLoadedResults& loaded = *loading;
     if (options.action != TWCommandLineOptions::Action::none &&
         !isContentsOnlySearch(loaded.results.params)) {
         writeText(err, "twinfind: '" + file +

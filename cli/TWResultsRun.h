@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
 #include "cli/TWResultPrinter.h"
 #include "model/TWCleanupRun.h"
 #include "engine/TWSavedResults.h"
@@ -26,9 +26,6 @@ class TWTrash;
 // skipped files.
 int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, TWTrash& trash,
                   std::FILE* out, std::FILE* err, const TWCleanupRun::Hooks& hooks = {});
-
-// The one-line message for a results file that could not be read, without the program name.
-std::string savedResultsProblemText(const std::string& file, const TWSavedResultsProblem& problem);
 
 // Loads `file` for --load: 2 and a message on `err` when it cannot be read, is malformed or
 // foreign, or (with an action) was not a search by contents alone; 0 and the results

@@ -1,4 +1,4 @@
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
 #include "cli/TWConsoleHost.h"
 #include "cli/TWIndexWriter.h"
 #include "cli/TWResultPrinter.h"
@@ -49,11 +49,11 @@ void warnAboutCache(TWDigestCache& cache) {
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     TWCommandLineResult parsed = parseCommandLine(arguments);
-    if (!parsed.options) {
-        std::fprintf(stderr, "twinfind: %s\n", parsed.error.c_str());
+    if (!parsed) {
+        std::fprintf(stderr, "twinfind: %s\n", parsed.error().c_str());
         return 2;
     }
-    TWCommandLineOptions& options = *parsed.options;
+    TWCommandLineOptions& options = *parsed;
     if (options.showHelp) {
         std::fputs(commandLineHelp().c_str(), stdout);
         return 0;
@@ -110,12 +110,12 @@ int main(int argc, char** argv) {
     }
     std::shared_ptr<TWIndexWriter> index;
     if (!options.indexPath.empty()) {
-        std::string error;
-        index = TWIndexWriter::open(options.indexPath, error);
-        if (!index) {
-            std::fprintf(stderr, "twinfind: %s\n", error.c_str());
+        auto opened = TWIndexWriter::open(options.indexPath);
+        if (!opened) {
+            std::fprintf(stderr, "twinfind: %s\n", opened.error().c_str());
             return 1;
         }
+        index = *opened;
         controller->setIndexSink(index);
     }
     controller->startSearch();

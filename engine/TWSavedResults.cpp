@@ -6,6 +6,7 @@
 #include "model/TWJsonText.h"
 #include "platform/TWAtomicFile.h"
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -351,25 +353,25 @@ TWSavedDocumentReading parseSavedResults(std::string_view text) {
     if (reader.peek() != TWJsonReader::Type::object || !reader.beginObject() ||
         !reader.nextKey(key) || key != "format" || !reader.readString(format) ||
         format != kSavedResultsFormat)
-        return {std::nullopt, foreign};
+        return unexpectedOf(foreign);
 
     TWSavedDocument document;
     std::int64_t version = 0;
     if (!reader.nextKey(key) || key != "version") {
         reader.fail("the key \"version\" after \"format\"");
-        return {std::nullopt, malformed(reader)};
+        return unexpectedOf(malformed(reader));
     }
     if (!reader.readSigned(version))
-        return {std::nullopt, malformed(reader)};
+        return unexpectedOf(malformed(reader));
     if (version > kSavedResultsVersion) {
         Problem newer;
         newer.kind = Problem::Kind::newerVersion;
         newer.version = version;
-        return {std::nullopt, newer};
+        return unexpectedOf(newer);
     }
     if (version < 1) {
         reader.fail("a version from 1 on");
-        return {std::nullopt, malformed(reader)};
+        return unexpectedOf(malformed(reader));
     }
 
     bool haveSearch = false, haveGroups = false;
@@ -382,7 +384,7 @@ TWSavedDocumentReading parseSavedResults(std::string_view text) {
         else
             ok = reader.skipValue();
         if (!ok)
-            return {std::nullopt, malformed(reader)};
+            return unexpectedOf(malformed(reader));
     }
     if (!reader.failed() && !haveSearch)
         reader.fail("the key \"search\"");
@@ -391,8 +393,8 @@ TWSavedDocumentReading parseSavedResults(std::string_view text) {
     if (!reader.failed() && !reader.atEnd())
         reader.fail("the end of the text after the document");
     if (reader.failed())
-        return {std::nullopt, malformed(reader)};
-    return {std::move(document), {}};
+        return unexpectedOf(malformed(reader));
+    return document;
 }
 
 TWLoadedResults checkSavedResults(const TWSavedDocument& document) {
@@ -444,7 +446,7 @@ TWSavedResultsLoading loadSavedResults(const std::string& path) {
     unreadable.kind = Problem::Kind::unreadable;
     auto failed = [&unreadable](int error) {
         unreadable.error = error;
-        return TWSavedResultsLoading{std::nullopt, unreadable};
+        return TWSavedResultsLoading(unexpectedOf(unreadable));
     };
     Problem notRegular;
     notRegular.kind = Problem::Kind::notRegularFile;
@@ -454,7 +456,7 @@ TWSavedResultsLoading loadSavedResults(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return failed(errno);
     if (!S_ISREG(info.st_mode))
-        return {std::nullopt, notRegular};
+        return unexpectedOf(notRegular);
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                           &std::free);
     if (!resolved)
@@ -463,28 +465,44 @@ TWSavedResultsLoading loadSavedResults(const std::string& path) {
     TWFileDescriptor fd = openRegularFileForReading(TWItemLocation{AT_FDCWD, resolved.get()}, 0, &info);
     if (!fd) {
         if (errno == 0)
-            return {std::nullopt, notRegular}; // replaced meanwhile
+            return unexpectedOf(notRegular); // replaced meanwhile
         return failed(errno);
     }
     try {
         std::string text(static_cast<std::size_t>(info.st_size), '\0');
-        std::size_t filled = 0;
-        while (filled < text.size()) {
-            const ssize_t got = retryOnInterrupt(
-                [&] { return ::read(fd.get(), text.data() + filled, text.size() - filled); });
-            if (got < 0)
-                return failed(errno);
-            if (got == 0)
-                break;
-            filled += static_cast<std::size_t>(got);
-        }
-        text.resize(filled);
+        const ssize_t got = readAt(fd.get(), text.data(), text.size(), 0);
+        if (got < 0)
+            return failed(errno);
+        text.resize(static_cast<std::size_t>(got));
         TWSavedDocumentReading reading = parseSavedResults(text);
         text = std::string(); // the nodes need it no more
-        if (!reading.document)
-            return {std::nullopt, reading.problem};
-        return {checkSavedResults(*reading.document), {}};
+        if (!reading)
+            return unexpectedOf(reading.error());
+        return checkSavedResults(*reading);
     } catch (const std::bad_alloc&) {
         return failed(ENOMEM);
     }
+}
+
+std::string savedResultsProblemText(const std::string& file, const TWSavedResultsProblem& problem) {
+    using Kind = TWSavedResultsProblem::Kind;
+    switch (problem.kind) {
+    case Kind::unreadable:
+        return "cannot read '" + file + "': " + std::strerror(problem.error);
+    case Kind::notRegularFile:
+        return "'" + file + "' is not a regular file; saved results are read from regular files only";
+    case Kind::foreign:
+        return "'" + file + "' is not a Twinfind results file (one written by --save or by "
+               "File > Save Results...)";
+    case Kind::newerVersion:
+        return "'" + file + "' was saved by a newer Twinfind (results format version " +
+               std::to_string(problem.version) + "); this one reads version " +
+               std::to_string(kSavedResultsVersion);
+    case Kind::malformed:
+        return "'" + file + "' is damaged: line " + std::to_string(problem.line) + ", column " +
+               std::to_string(problem.column) + ": expected " + problem.expected;
+    case Kind::none:
+        break;
+    }
+    return {};
 }

@@ -2,6 +2,7 @@
 
 #include "engine/TWParamValue.h"
 #include "model/TWDuplicateGroup.h"
+#include "platform/TWExpected.h"
 #include "platform/TWStatSnapshot.h"
 
 #include <cstdint>
@@ -107,10 +108,8 @@ struct TWSavedDocument {
     std::vector<std::vector<TWSavedFile>> groups;
 };
 
-struct TWSavedDocumentReading {
-    std::optional<TWSavedDocument> document;
-    TWSavedResultsProblem problem; // when document is empty
-};
+// The document, or why it cannot be read.
+using TWSavedDocumentReading = TWExpected<TWSavedDocument, TWSavedResultsProblem>;
 
 // Reads the whole document; nothing when any part of it is malformed or foreign. A path must
 // be absolute and hold no NUL; times' nanoseconds lie below 10^9.
@@ -130,12 +129,13 @@ struct TWLoadedResults {
 // and the largest file first inside each. Marks are taken over from the document.
 TWLoadedResults checkSavedResults(const TWSavedDocument& document);
 
-struct TWSavedResultsLoading {
-    std::optional<TWLoadedResults> loaded;
-    TWSavedResultsProblem problem; // when loaded is empty
-};
+// The results checked against the disk, or why they cannot be read.
+using TWSavedResultsLoading = TWExpected<TWLoadedResults, TWSavedResultsProblem>;
 
 // Reads the file at `path`, parses it whole and checks it (the three steps above). Only a
 // regular file is read (a final link followed), and only as far as its size when opened; a
 // document too large for the memory there is gives `unreadable` with ENOMEM.
 TWSavedResultsLoading loadSavedResults(const std::string& path);
+
+// The one-line message for a results file that could not be read, without a program's name.
+std::string savedResultsProblemText(const std::string& file, const TWSavedResultsProblem& problem);

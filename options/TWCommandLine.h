@@ -3,6 +3,7 @@
 #include "engine/TWContentsPassOptions.h"
 #include "engine/TWParamValue.h"
 #include "model/TWKeepRules.h"
+#include "platform/TWExpected.h"
 
 #include <optional>
 #include <string>
@@ -45,10 +46,8 @@ bool isContentsOnlySearch(const TWSearchParams& params);
 // keep named, and never links.
 bool isPicturesSearch(const TWSearchParams& params);
 
-struct TWCommandLineResult {
-    std::optional<TWCommandLineOptions> options;
-    std::string error; // one line naming the bad option, when options is empty
-};
+// The options, or one line naming the bad option.
+using TWCommandLineResult = TWExpected<TWCommandLineOptions, std::string>;
 
 TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 

@@ -47,12 +47,12 @@ protected:
         meanwhile();
 
         TWCommandLineResult parsed = parseCommandLine(arguments);
-        EXPECT_TRUE(parsed.options) << parsed.error;
+        EXPECT_TRUE(parsed) << parsed.error();
         TWSavedResults results = savedResultsOf(*search.controller);
         Finished finished;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        finished.status = finishResults(results, *parsed.options, trash, out, err, hooks);
+        finished.status = finishResults(results, *parsed, trash, out, err, hooks);
         for (auto [file, text] : {std::pair{out, &finished.out}, std::pair{err, &finished.err}}) {
             std::rewind(file);
             char buffer[4096];

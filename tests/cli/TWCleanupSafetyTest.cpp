@@ -50,11 +50,11 @@ protected:
     Finished act(TWSavedResults& results, const std::vector<std::string>& arguments,
                  const TWCleanupRun::Hooks& hooks = {}) {
         TWCommandLineResult parsed = parseCommandLine(arguments);
-        EXPECT_TRUE(parsed.options) << parsed.error;
+        EXPECT_TRUE(parsed) << parsed.error();
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         Finished finished;
-        finished.status = finishResults(results, *parsed.options, trash, out, err, hooks);
+        finished.status = finishResults(results, *parsed, trash, out, err, hooks);
         finished.out = drain(out);
         finished.err = drain(err);
         return finished;

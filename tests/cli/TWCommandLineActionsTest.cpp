@@ -1,6 +1,6 @@
 // The command line's reference folders, keep rules, actions and saved results: what each
 // option sets, and the combinations refused as bad usage.
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
 
 #include "engine/TWSearchSettings.h"
 
@@ -14,8 +14,8 @@ TEST(CommandLineActionsTest, EachOptionSetsWhatItNames) {
     const TWCommandLineResult parsed = parseCommandLine(
         {"--reference=/lib", "--reference=rel", "--keep=newest,path=*/x/*", "--trash",
          "--dry-run", "--save=out.json", "dir"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    const TWCommandLineOptions& options = *parsed.options;
+    ASSERT_TRUE(parsed) << parsed.error();
+    const TWCommandLineOptions& options = *parsed;
     EXPECT_EQ(options.referencePaths, (std::vector<std::string>{"/lib", "rel"}));
     EXPECT_EQ(options.params.at(TWParamKey::kReferenceFolders),
               TWParamValue(TWParamValue::List{"/lib", "rel"}));
@@ -46,8 +46,8 @@ TEST(CommandLineActionsTest, EachOptionSetsWhatItNames) {
     for (const Case& c : actions) {
         SCOPED_TRACE(c.arguments.front());
         const TWCommandLineResult result = parseCommandLine(c.arguments);
-        ASSERT_TRUE(result.options) << result.error;
-        EXPECT_EQ(result.options->action, c.action);
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->action, c.action);
     }
 }
 
@@ -85,8 +85,8 @@ TEST(CommandLineActionsTest, CombinationsThatMakeNoSenseAreRefused) {
     for (const auto& arguments : refused) {
         SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
         const TWCommandLineResult result = parseCommandLine(arguments);
-        EXPECT_FALSE(result.options);
-        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error().empty());
     }
 }
 
@@ -95,9 +95,9 @@ TEST(CommandLineActionsTest, SimilarPicturesGoToTheTrashWithAKeepRule) {
          {std::vector<std::string>{"--pictures", "--trash", "--keep=most-pixels"},
           std::vector<std::string>{"--pictures", "--modified", "--trash", "--dry-run", "--keep=newest"}}) {
         const TWCommandLineResult result = parseCommandLine(arguments);
-        ASSERT_TRUE(result.options) << result.error;
-        EXPECT_EQ(result.options->action, TWCommandLineOptions::Action::trash);
-        EXPECT_TRUE(isPicturesSearch(result.options->params));
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->action, TWCommandLineOptions::Action::trash);
+        EXPECT_TRUE(isPicturesSearch(result->params));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
 
 #include "engine/TWSearchSettings.h"
 
@@ -8,10 +8,10 @@ namespace {
 
 TWSearchSettings settingsOf(const std::vector<std::string>& arguments) {
     TWCommandLineResult result = parseCommandLine(arguments);
-    EXPECT_TRUE(result.options) << result.error;
+    EXPECT_TRUE(result) << result.error();
     TWSearchSettings settings;
-    if (result.options)
-        settings.readParamDict(result.options->params);
+    if (result)
+        settings.readParamDict(result->params);
     return settings;
 }
 
@@ -42,23 +42,23 @@ TEST(TWCommandLineContentsTest, ReadersAreParsedAndBounded) {
         SCOPED_TRACE(c.argument);
         TWCommandLineResult result = parseCommandLine({c.argument, "f"});
         if (c.readers == 0) {
-            EXPECT_FALSE(result.options);
+            EXPECT_FALSE(result);
         } else {
-            ASSERT_TRUE(result.options);
-            EXPECT_EQ(result.options->readers, c.readers);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->readers, c.readers);
         }
     }
-    EXPECT_FALSE(parseCommandLine({"--contents=yes"}).options);
+    EXPECT_FALSE(parseCommandLine({"--contents=yes"}));
 }
 
 TEST(TWCommandLineContentsTest, ReadOrderIsOneOfFour) {
-    EXPECT_FALSE(parseCommandLine({"f"}).options->readOrder);
-    EXPECT_EQ(parseCommandLine({"--read-order=physical", "f"}).options->readOrder,
+    EXPECT_FALSE(parseCommandLine({"f"})->readOrder);
+    EXPECT_EQ(parseCommandLine({"--read-order=physical", "f"})->readOrder,
               TWContentsReadOrder::physical);
-    EXPECT_EQ(parseCommandLine({"--read-order=listing", "f"}).options->readOrder,
+    EXPECT_EQ(parseCommandLine({"--read-order=listing", "f"})->readOrder,
               TWContentsReadOrder::listing);
-    EXPECT_FALSE(parseCommandLine({"--read-order=random", "f"}).options);
-    EXPECT_FALSE(parseCommandLine({"--read-order", "f"}).options);
+    EXPECT_FALSE(parseCommandLine({"--read-order=random", "f"}));
+    EXPECT_FALSE(parseCommandLine({"--read-order", "f"}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "cli/TWCommandLine.h"
+#include "options/TWCommandLine.h"
+#include "options/TWOptionTable.h"
 
 #include "engine/TWSearchSettings.h"
 
@@ -97,9 +98,9 @@ TEST(CommandLineParsing, EveryOptionSetsItsKey) {
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         TWCommandLineResult result = parseCommandLine(c.arguments);
-        ASSERT_TRUE(result.options) << result.error;
-        EXPECT_EQ(result.options->params, c.params);
-        EXPECT_TRUE(result.options->startPaths.empty());
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->params, c.params);
+        EXPECT_TRUE(result->startPaths.empty());
     }
 }
 
@@ -126,12 +127,12 @@ TEST(CommandLineParsing, OutputAndProgramOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         TWCommandLineResult result = parseCommandLine(c.arguments);
-        ASSERT_TRUE(result.options) << result.error;
-        EXPECT_EQ(result.options->output, c.output);
-        EXPECT_EQ(result.options->summary, c.summary);
-        EXPECT_EQ(result.options->showHelp, c.help);
-        EXPECT_EQ(result.options->showVersion, c.version);
-        EXPECT_EQ(result.options->readers, c.readers);
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->output, c.output);
+        EXPECT_EQ(result->summary, c.summary);
+        EXPECT_EQ(result->showHelp, c.help);
+        EXPECT_EQ(result->showVersion, c.version);
+        EXPECT_EQ(result->readers, c.readers);
     }
 }
 
@@ -152,22 +153,22 @@ TEST(CommandLineParsing, CacheAndIndexOptionsAreNoSearchOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         TWCommandLineResult result = parseCommandLine(c.arguments);
-        ASSERT_TRUE(result.options) << result.error;
-        EXPECT_EQ(result.options->useCache, c.cache);
-        EXPECT_EQ(result.options->clearCache, c.clear);
-        EXPECT_EQ(result.options->indexPath, c.index);
-        EXPECT_FALSE(result.options->searchOptionsGiven);
-        EXPECT_EQ(result.options->params, kDefaultCriterion);
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->useCache, c.cache);
+        EXPECT_EQ(result->clearCache, c.clear);
+        EXPECT_EQ(result->indexPath, c.index);
+        EXPECT_FALSE(result->searchOptionsGiven);
+        EXPECT_EQ(result->params, kDefaultCriterion);
     }
 }
 
 TEST(CommandLineParsing, StartPathsAsGivenAndAfterDoubleDash) {
     TWCommandLineResult result = parseCommandLine(
         {"a", "--sizes", "-", "b\xFF", "--", "--json", "-0", ""});
-    ASSERT_TRUE(result.options) << result.error;
-    EXPECT_EQ(result.options->startPaths, (Arguments{"a", "-", "b\xFF", "--json", "-0", ""}));
-    EXPECT_EQ(result.options->output, TWCommandLineOptions::Output::plain);
-    EXPECT_EQ(result.options->params, (TWSearchParams{{"TWSizesMatch", ""}}));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->startPaths, (Arguments{"a", "-", "b\xFF", "--json", "-0", ""}));
+    EXPECT_EQ(result->output, TWCommandLineOptions::Output::plain);
+    EXPECT_EQ(result->params, (TWSearchParams{{"TWSizesMatch", ""}}));
 }
 
 TEST(CommandLineParsing, BadUsageNamesTheOption) {
@@ -214,9 +215,9 @@ TEST(CommandLineParsing, BadUsageNamesTheOption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         TWCommandLineResult result = parseCommandLine({"folder", c.argument});
-        EXPECT_FALSE(result.options);
-        EXPECT_NE(result.error.find(c.named), std::string::npos) << result.error;
-        EXPECT_EQ(result.error.find('\n'), std::string::npos) << "one line: " << result.error;
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error().find(c.named), std::string::npos) << result.error();
+        EXPECT_EQ(result.error().find('\n'), std::string::npos) << "one line: " << result.error();
     }
 }
 
@@ -256,16 +257,30 @@ TEST(CommandLineParsing, SizeSuffixesAndOverflow) {
     }
 }
 
-TEST(CommandLineParsing, HelpNamesEveryOption) {
-    std::string help = commandLineHelp();
-    for (const char* option :
-         {"--names=exact", "--names=similar", "--sizes", "--contents", "--created", "--modified",
-          "--type", "--creator", "--extension", "--resource-forks", "--skip-invisible",
-          "--packages-as-files", "--skip-links", "--min-size", "--max-size", "--include-ext",
-          "--exclude-ext", "--include-type", "--exclude-type", "--include-creator",
-          "--exclude-creator", "--exclude-folder", "--readers", "--summary", "--json", "--null", "--help",
-          "--version"})
-        EXPECT_NE(help.find(option), std::string::npos) << option;
+// The option table is the one declaration of the options: --help lists every entry, and the
+// parser knows every name the table gives (a word's entry with its word); an option that takes
+// no value refuses one by its name.
+TEST(CommandLineParsing, EveryOptionOfTheTableIsListedAndKnown) {
+    const std::string help = commandLineHelp();
+    for (const TWOptionRow& row : optionTable()) {
+        SCOPED_TRACE(row.spelling);
+        EXPECT_NE(help.find(std::string("\n  ") + row.spelling + " "), std::string::npos);
+        for (const std::string& name : row.names()) {
+            const std::optional<std::string> word = row.fixedValue();
+            const TWCommandLineResult parsed = parseCommandLine({word ? name + "=" + *word : name});
+            if (!parsed) {
+                EXPECT_EQ(parsed.error().find("unknown option"), std::string::npos) << parsed.error();
+            }
+            if (!row.takesValue()) {
+                const TWCommandLineResult given = parseCommandLine({name + "=x"});
+                EXPECT_FALSE(given);
+                EXPECT_EQ(given.error(), name + " takes no value: '" + name + "=x'");
+            }
+        }
+    }
+    EXPECT_EQ(parseCommandLine({"--no-such-option"}).error(),
+              "unknown option '--no-such-option' (see --help)");
+    EXPECT_EQ(parseCommandLine({"--link=soft"}).error(), "--link takes hard or reflink: '--link=soft'");
 }
 
 } // namespace

@@ -61,9 +61,9 @@ TEST(TWIndexWriterTest, TheIndexReplacesAnEarlierOneOnlyWhenComplete) {
     const std::string index = tree.file("index.jsonl", "earlier\n");
     for (bool complete : {false, true}) {
         SCOPED_TRACE(complete);
-        std::string error;
-        auto writer = TWIndexWriter::open(index, error, "host");
-        ASSERT_TRUE(writer) << error;
+        auto opened = TWIndexWriter::open(index, "host");
+        ASSERT_TRUE(opened) << opened.error();
+        const std::shared_ptr<TWIndexWriter> writer = *opened;
         writer->addFile(recorded.table(), a, digestOf("first"));
         writer->addFile(recorded.table(), b, digestOf("second"));
         writer->finish(complete);
@@ -90,7 +90,7 @@ TEST(TWIndexWriterTest, TheIndexReplacesAnEarlierOneOnlyWhenComplete) {
         EXPECT_TRUE(name == "." || name == ".." || name[0] != '.') << name;
     }
     ::closedir(folder);
-    std::string error;
-    EXPECT_FALSE(TWIndexWriter::open(tree.path("missing/folder/index.jsonl"), error));
-    EXPECT_NE(error.find("missing/folder/index.jsonl"), std::string::npos) << error;
+    const auto opened = TWIndexWriter::open(tree.path("missing/folder/index.jsonl"));
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("missing/folder/index.jsonl"), std::string::npos) << opened.error();
 }

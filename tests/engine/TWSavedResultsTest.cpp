@@ -122,8 +122,8 @@ TEST(SavedResultsTest, ARoundTripLeavesOutWhatChangedOrWentMeanwhile) {
     ASSERT_EQ(::unlink(tree.path("s/b2").c_str()), 0);
 
     TWSavedResultsLoading loading = loadSavedResults(file);
-    ASSERT_TRUE(loading.loaded) << loading.problem.expected;
-    const TWLoadedResults& loaded = *loading.loaded;
+    ASSERT_TRUE(loading) << loading.error().expected;
+    const TWLoadedResults& loaded = *loading;
     EXPECT_EQ(loaded.filesChanged, 1u);
     EXPECT_EQ(loaded.filesGone, 1u);
     EXPECT_EQ(loaded.groupsLeftOut, 1u); // the b group kept one file
@@ -165,7 +165,7 @@ TEST(SavedResultsTest, SavingReplacesAFileWholeAndKeepsItsMode) {
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_TRUE(parseSavedResults(readFile(file)).document);
+    EXPECT_TRUE(parseSavedResults(readFile(file)));
     // Nothing but the file itself is left in its folder.
     EXPECT_EQ(::access(tree.path("r.json").c_str(), F_OK), 0);
     EXPECT_EQ(saveResultsToFile(tree.path("missing/r.json"), empty), ENOENT);
@@ -180,8 +180,8 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
     const std::string file =
         R"({"path": "/s/a", "size": 1, "modified": [1, 2], "changed": [3, 4], "device": 5, "inode": 6})";
     const std::string good = head + search + R"("groups": [[)" + file + ", " + file + "]]}";
-    ASSERT_TRUE(parseSavedResults(good).document);
-    ASSERT_EQ(parseSavedResults(good).document->groups.at(0).at(1).version.changed,
+    ASSERT_TRUE(parseSavedResults(good));
+    ASSERT_EQ(parseSavedResults(good)->groups.at(0).at(1).version.changed,
               (TWTimestamp{3, 4}));
 
     auto replaced = [&](const std::string& from, const std::string& to) {
@@ -219,22 +219,25 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TWSavedDocumentReading reading = parseSavedResults(c.text);
-        EXPECT_FALSE(reading.document);
-        EXPECT_EQ(reading.problem.kind, c.kind);
+        ASSERT_FALSE(reading);
+        EXPECT_EQ(reading.error().kind, c.kind);
         if (c.kind == Kind::malformed) {
-            EXPECT_GE(reading.problem.line, 1u);
-            EXPECT_FALSE(reading.problem.expected.empty());
+            EXPECT_GE(reading.error().line, 1u);
+            EXPECT_FALSE(reading.error().expected.empty());
         }
     }
-    EXPECT_EQ(parseSavedResults(replaced("\"version\": 1", "\"version\": 7")).problem.version, 7);
+    const TWSavedDocumentReading newer = parseSavedResults(replaced("\"version\": 1", "\"version\": 7"));
+    ASSERT_FALSE(newer);
+    EXPECT_EQ(newer.error().version, 7);
 
     // Unknown keys are read past, at every level.
     const std::string extended = replaced(R"("device": 5)", R"("device": 5, "colour": [1, {"a": null}])");
-    EXPECT_TRUE(parseSavedResults(extended + "").document);
+    EXPECT_TRUE(parseSavedResults(extended + ""));
 
     const TWSavedResultsLoading missing = loadSavedResults("/nonexistent/results.json");
-    EXPECT_EQ(missing.problem.kind, Kind::unreadable);
-    EXPECT_EQ(missing.problem.error, ENOENT);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Kind::unreadable);
+    EXPECT_EQ(missing.error().error, ENOENT);
 }
 
 // Only a regular file is read, and no further than its size: a FIFO would wait for a writer
@@ -261,9 +264,9 @@ TEST(TWSavedResultsTest, OnlyARegularFileIsLoaded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TWSavedResultsLoading loading = loadSavedResults(c.path);
-        EXPECT_EQ(loading.loaded.has_value(), !c.problem);
-        if (c.problem) {
-            EXPECT_EQ(loading.problem.kind, *c.problem);
+        EXPECT_EQ(loading.has_value(), !c.problem);
+        if (c.problem && !loading) {
+            EXPECT_EQ(loading.error().kind, *c.problem);
         }
     }
 }

@@ -35,16 +35,16 @@ bool sameDocument(const TWSavedDocument& a, const TWSavedDocument& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const TWSavedDocumentReading reading = parseSavedResults(text);
-    if (!reading.document)
+    if (!reading)
         return 0;
     char* buffer = nullptr;
     std::size_t length = 0;
     std::FILE* out = ::open_memstream(&buffer, &length);
-    if (!out || !writeSavedDocument(out, *reading.document))
+    if (!out || !writeSavedDocument(out, *reading))
         std::abort();
     std::fclose(out);
     const TWSavedDocumentReading again = parseSavedResults(std::string_view(buffer, length));
-    if (!again.document || !sameDocument(*again.document, *reading.document))
+    if (!again || !sameDocument(*again, *reading))
         std::abort();
     std::free(buffer);
     return 0;

@@ -237,8 +237,8 @@ private slots:
         QTest::qWait(20);
         QVERIFY(editInPlaceKeepingTime(at("photos/b copy.txt")));
         TWSavedResultsLoading loading = loadSavedResults(file);
-        QVERIFY(loading.loaded);
-        TWResultsWindowController reopened(std::move(*loading.loaded), file, *trash_,
+        QVERIFY(loading.has_value());
+        TWResultsWindowController reopened(std::move(*loading), file, *trash_,
                                            TWQtMainThread::instance());
         QCOMPARE(reopened.windowTitle(), QStringLiteral("saved results.json (saved results)"));
         QCOMPARE(reopened.groupsModel().rowCount(), 1);

@@ -4,6 +4,7 @@
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWHiddenFileList.h"
 #include "platform/TWMacMetadata.h"
+#include "platform/TWPathText.h"
 #include "platform/TWReadAccess.h"
 
 #include <fcntl.h>
@@ -17,12 +18,7 @@ std::size_t extensionPeriod(std::string_view name) {
     return period == 0 ? std::string_view::npos : period;
 }
 
-std::string parentOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+using TWPathText::parentOf;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "model/TWJsonText.h"
 #include "platform/TWAtomicFile.h"
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWPathText.h"
 #include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
@@ -457,12 +458,11 @@ TWSavedResultsLoading loadSavedResults(const std::string& path) {
         return failed(errno);
     if (!S_ISREG(info.st_mode))
         return unexpectedOf(notRegular);
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                          &std::free);
-    if (!resolved)
+    const std::string resolved = TWPathText::physicalPath(path);
+    if (resolved.empty())
         return failed(errno);
     errno = 0;
-    TWFileDescriptor fd = openRegularFileForReading(TWItemLocation{AT_FDCWD, resolved.get()}, 0, &info);
+    TWFileDescriptor fd = openRegularFileForReading(TWItemLocation{AT_FDCWD, resolved.c_str()}, 0, &info);
     if (!fd) {
         if (errno == 0)
             return unexpectedOf(notRegular); // replaced meanwhile

@@ -1,6 +1,7 @@
 #include "engine/TWSearchWalk.h"
 
 #include "engine/TWStartPaths.h"
+#include "platform/TWPathText.h"
 
 #include <sys/stat.h>
 
@@ -21,24 +22,17 @@ TWItemKind kindOf(const TWStatSnapshot& stat) {
     return TWItemKind::special;
 }
 
-std::string parentOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+using TWPathText::parentOf;
 
 // A start path "._NAME" with NAME beside it is NAME's AppleDouble companion, as in a walk.
 bool isCompanionOfItemBeside(const std::string& path, std::string_view name,
                              const TWStatSnapshot& stat) {
     if (!stat.isRegularFile() || name.size() <= 2 || !name.starts_with("._"))
         return false;
-    std::string partner = parentOf(path);
-    if (partner.empty())
+    const std::string folder = parentOf(path);
+    if (folder.empty())
         return false;
-    if (partner.back() != '/')
-        partner += '/';
-    partner += name.substr(2);
+    const std::string partner = TWPathText::join(folder, name.substr(2));
     struct stat partnerStat;
     return ::lstat(partner.c_str(), &partnerStat) == 0;
 }
@@ -207,12 +201,7 @@ void TWSearchWalk::noteSkipped(TWFolderIndex folder, std::string_view name, int 
     if (!skippedItem_)
         return;
     TWSkippedItem item;
-    item.path = table_.folderPath(folder);
-    if (!name.empty()) {
-        if (item.path.back() != '/')
-            item.path += '/';
-        item.path += name;
-    }
+    item.path = TWPathText::join(table_.folderPath(folder), name);
     if (error == 0)
         item.reason = TWSkippedItem::Reason::changed;
     else if (error == ENOENT)

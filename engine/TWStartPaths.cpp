@@ -1,6 +1,7 @@
 #include "engine/TWStartPaths.h"
 
 #include "platform/TWHomeFolder.h"
+#include "platform/TWPathText.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -33,40 +34,6 @@ std::string expandTilde(const std::string& path) {
 std::string currentFolder() {
     std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
     return cwd ? std::string(cwd.get()) : std::string("/");
-}
-
-std::string physicalPath(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                          &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-std::string joinComponents(const std::vector<std::string>& components) {
-    std::string result;
-    for (const std::string& component : components)
-        result += "/" + component;
-    return result.empty() ? "/" : result;
-}
-
-std::vector<std::string> splitComponents(const std::string& path) {
-    std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            components.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return components;
-}
-
-bool liesInside(const std::string& path, const std::string& folder) {
-    if (folder == "/")
-        return path != "/"; // "/" given twice is one start path, not two that drop each other
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
 }
 
 // Whether the search can read the start path; fills the problem when it cannot.
@@ -103,33 +70,8 @@ std::string standardizeStartPath(const std::string& given) {
         return {};
     std::string path = expandTilde(given);
     if (path[0] != '/')
-        path = currentFolder() + "/" + path;
-
-    std::vector<std::string> components;
-    for (std::string& component : splitComponents(path)) {
-        if (component == ".")
-            continue;
-        if (component != "..") {
-            components.push_back(std::move(component));
-            continue;
-        }
-        // ".." leads to the parent of where the path so far really is; only when that place
-        // cannot be resolved (it is missing) is the last component taken away as text.
-        std::string physical = physicalPath(joinComponents(components));
-        if (!physical.empty())
-            components = splitComponents(physical);
-        if (!components.empty())
-            components.pop_back();
-    }
-    path = joinComponents(components);
-
-    struct stat linkInfo, targetInfo;
-    if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) &&
-        ::stat(path.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode)) {
-        if (std::string resolved = physicalPath(path); !resolved.empty())
-            path = std::move(resolved);
-    }
-    return path;
+        path = TWPathText::join(currentFolder(), path);
+    return TWPathText::resolvedIfLinkToFolder(TWPathText::physicallyNormal(path));
 }
 
 TWStartPaths standardizeStartPaths(const std::vector<std::string>& given) {
@@ -151,7 +93,9 @@ TWStartPaths standardizeStartPaths(const std::vector<std::string>& given) {
         for (std::size_t j = 0; j < standardized.size() && !covered; ++j) {
             if (i == j)
                 continue;
-            covered = liesInside(standardized[i], standardized[j]) ||
+            // Of paths given twice, the first stays: "/" twice is one start path, not two that
+            // drop each other.
+            covered = TWPathText::isBelow(standardized[j], standardized[i]) ||
                       (standardized[i] == standardized[j] && j < i);
         }
         if (!covered)

@@ -1,14 +1,14 @@
 #include "model/TWCleanupGroup.h"
 
 #include "model/TWFileSystemPath.h"
+#include "platform/TWPathText.h"
 #include "platform/TWTrash.h"
 
 #include <set>
 #include <utility>
 
 std::string TWCleanupMember::name() const {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return TWPathText::splitPath(path).name;
 }
 
 TWCleanupMember TWCleanupMember::of(TWFileSystemPath& node) {
@@ -47,11 +47,8 @@ struct IdentityOrder {
 
 // Whether the member lies in a Trash, judged by its path with no link in it.
 bool isInTrash(const TWCleanupMember& member, const TWTrash& trash) {
-    std::string path = member.folder.physicalPath();
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += member.name();
-    return trash.isPhysicalPathInsideAnyTrash(path);
+    return trash.isPhysicalPathInsideAnyTrash(
+        TWPathText::join(member.folder.physicalPath(), member.name()));
 }
 
 std::optional<Place> placeOf(TWCleanupMember& member) {

@@ -4,6 +4,7 @@
 #include "model/TWItemComparison.h"
 #include "platform/TWBlockSharing.h"
 #include "platform/TWCheckedRename.h"
+#include "platform/TWPathText.h"
 #include "platform/TWRenameAccess.h"
 #include "platform/TWTrash.h"
 
@@ -297,8 +298,7 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
             using Status = TWCheckedRenameOutcome::Status;
             const TWCheckedRenameOutcome moved = renameIfStill(
                 folderFd, name.c_str(), destinationFd_, target.c_str(), seen, beforeAct);
-            const std::string targetPath =
-                (destinationPath_ == "/" ? std::string() : destinationPath_) + "/" + target;
+            const std::string targetPath = TWPathText::join(destinationPath_, target);
             switch (moved.status) {
             case Status::renamed: done.newPath = targetPath; return done;
             case Status::notAsSeen:

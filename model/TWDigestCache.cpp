@@ -1,6 +1,7 @@
 #include "model/TWDigestCache.h"
 
 #include "platform/TWHomeFolder.h"
+#include "platform/TWPathText.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -119,23 +120,6 @@ private:
     int result_ = SQLITE_OK;
 };
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
-// Makes the folder and the folders above it; the ones made are for this user alone.
-bool makeFolders(const std::string& folder) {
-    if (folder.empty())
-        return true;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    if (!makeFolders(folderOf(folder)))
-        return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 } // namespace
 
 // Undone by the caller's scope: a damaged database is set aside once the statements that
@@ -206,7 +190,8 @@ bool TWDigestCache::succeeded(int result) {
 }
 
 bool TWDigestCache::openDatabase() {
-    if (path_.empty() || !makeFolders(folderOf(path_)))
+    // The folders made are for this user alone.
+    if (path_.empty() || TWPathText::makeFolders(TWPathText::parentOf(path_), 0700) != 0)
         return false;
     if (!succeeded(sqlite3_open_v2(path_.c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -8,6 +8,7 @@
 #include "platform/TWFinderInfo.h"
 #include "platform/TWHiddenFileList.h"
 #include "platform/TWMacMetadata.h"
+#include "platform/TWPathText.h"
 #include "platform/TWReadAccess.h"
 #include "platform/TWTrash.h"
 
@@ -21,19 +22,8 @@
 
 namespace {
 
-std::string lastComponentOf(std::string_view path) {
-    if (path == "/")
-        return std::string(path);
-    std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string parentOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+using TWPathText::lastName;
+using TWPathText::parentOf;
 
 // The position of the period that starts the extension; npos when there is none. A leading
 // period makes a hidden name, not an extension.
@@ -129,7 +119,7 @@ bool TWFileSystemPath::hasAbsolutePath(std::string_view path) const {
 }
 
 std::string TWFileSystemPath::lastPathComponent() const {
-    return byPath_ ? lastComponentOf(byPath_->absolutePath) : std::string(table_->fileName(index_));
+    return byPath_ ? lastName(byPath_->absolutePath) : std::string(table_->fileName(index_));
 }
 
 std::string TWFileSystemPath::fileName() const {
@@ -166,7 +156,7 @@ TWNodeLocation TWFileSystemPath::locate() const {
         location.name_ = std::string(table_->fileName(index_));
     } else {
         location.folder_ = openFolderByPath(parentOf(path));
-        location.name_ = lastComponentOf(path);
+        location.name_ = lastName(path);
     }
     return location;
 }
@@ -317,7 +307,7 @@ bool TWFileSystemPath::isInTrash(const TWTrash& trash) const {
 std::string TWFileSystemPath::parentPathComponent(const TWTrash& trash) const {
     if (isInTrash(trash))
         return "Trash";
-    return lastComponentOf(parentPath());
+    return lastName(parentPath());
 }
 
 // ---- The store of a search's nodes ----

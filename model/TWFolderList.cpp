@@ -1,5 +1,7 @@
 #include "model/TWFolderList.h"
 
+#include "platform/TWPathText.h"
+
 #include <algorithm>
 
 TWFolderList::TWFolderList(std::vector<std::string> folders) : folders_(std::move(folders)) {
@@ -7,14 +9,7 @@ TWFolderList::TWFolderList(std::vector<std::string> folders) : folders_(std::mov
 }
 
 bool TWFolderList::folderHolds(std::string_view folder, std::string_view path) {
-    // A trailing slash is not part of the folder's name; "/" keeps its one.
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
-    if (folder == "/")
-        return path.starts_with('/');
-    if (!path.starts_with(folder))
-        return false;
-    return path.size() == folder.size() || path[folder.size()] == '/';
+    return TWPathText::isAtOrBelow(folder, path);
 }
 
 int TWFolderList::indexHolding(std::string_view path) const {

@@ -1,5 +1,7 @@
 #include "model/TWFolderOpener.h"
 
+#include "platform/TWPathText.h"
+
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -30,17 +32,12 @@ TWFileDescriptor openFolderByPath(const std::string& absolutePath) {
         return fd;
     // Too long for one call: one component at a time.
     fd.reset(::open("/", kFollowingFlags));
-    std::size_t start = 0;
-    while (fd && start < absolutePath.size()) {
-        std::size_t end = absolutePath.find('/', start);
-        if (end == std::string::npos)
-            end = absolutePath.size();
-        if (end > start) {
-            const std::string component = absolutePath.substr(start, end - start);
-            fd.reset(retryOnInterrupt(
-                [&] { return ::openat(fd.get(), component.c_str(), kFollowingFlags); }));
-        }
-        start = end + 1;
+    for (std::string_view part : TWPathText::componentsOf(absolutePath)) {
+        if (!fd)
+            break;
+        const std::string component(part);
+        fd.reset(retryOnInterrupt(
+            [&] { return ::openat(fd.get(), component.c_str(), kFollowingFlags); }));
     }
     return fd;
 }

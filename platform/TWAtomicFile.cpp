@@ -1,5 +1,7 @@
 #include "platform/TWAtomicFile.h"
 
+#include "platform/TWPathText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +15,8 @@ TWAtomicFile::~TWAtomicFile() { discard(); }
 
 int TWAtomicFile::open() {
     discard();
-    const std::size_t slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    const TWPathText::Split split = TWPathText::splitPath(path_);
+    std::string temporary = TWPathText::join(split.folder, "." + split.name + ".XXXXXX");
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;

@@ -1,6 +1,7 @@
 #include "platform/TWHardLinkReplacement.h"
 
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWPathText.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -31,19 +32,20 @@ struct FolderAndName {
 
 bool splitLocation(TWItemLocation item, FolderAndName& split) {
     const std::string path = item.name ? item.name : "";
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
+    // A trailing slash names a folder, never the file to replace.
+    if (path.empty() || path.back() == '/')
+        return false;
+    TWPathText::Split parts = TWPathText::splitPath(path);
+    split.name = std::move(parts.name);
+    if (parts.folder.empty()) {
         split.folder = item.directoryFd;
-        split.name = path;
-        return !path.empty();
+        return true;
     }
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
     split.owned.reset(retryOnInterrupt([&] {
-        return ::openat(item.directoryFd, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return ::openat(item.directoryFd, parts.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }));
     split.folder = split.owned.get();
-    split.name = path.substr(slash + 1);
-    return split.owned.isValid() && !split.name.empty();
+    return split.owned.isValid();
 }
 
 std::string temporaryName() {

@@ -1,5 +1,7 @@
 #include "platform/TWHomeFolder.h"
 
+#include "platform/TWPathText.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -23,5 +25,5 @@ std::string cacheHomeFolder() {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
         return cache;
     std::string home = homeFolder();
-    return home.empty() ? home : home + "/.cache";
+    return home.empty() ? home : TWPathText::join(home, ".cache");
 }

@@ -3,6 +3,7 @@
 #include "platform/TWAppleDouble.h"
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWItemAttribute.h"
+#include "platform/TWPathText.h"
 #include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
@@ -78,19 +79,12 @@ std::optional<std::vector<std::uint8_t>> readAttribute(TWItemLocation item,
 // "._NAME" beside the item, as a name for openat relative to the item's folder descriptor;
 // empty when the item cannot have a companion.
 std::string companionName(std::string_view name) {
-    while (name.size() > 1 && name.back() == '/')
-        name.remove_suffix(1);
-    const std::size_t slash = name.rfind('/');
-    const std::string_view folder =
-        slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
-    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const TWPathText::Split split = TWPathText::splitPath(name);
+    const std::string& base = split.name;
     // A companion's own companion would be "._._NAME": such names are never metadata.
     if (base.empty() || base == "." || base == ".." || base.starts_with("._"))
         return {};
-    std::string companion(folder);
-    companion += "._";
-    companion += base;
-    return companion;
+    return TWPathText::join(split.folder, "._" + base);
 }
 
 struct TWCompanionFile {

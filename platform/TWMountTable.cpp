@@ -1,6 +1,7 @@
 #include "platform/TWMountTable.h"
 
 #include "platform/TWKernelTextFile.h"
+#include "platform/TWPathText.h"
 #include "platform/TWPseudoFileSystems.h"
 
 #include <sys/sysmacros.h>
@@ -51,13 +52,6 @@ std::vector<std::string> unescapedOptions(std::string_view field) {
 template <typename Number> bool parseNumber(std::string_view text, Number& number) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size();
-}
-
-// Both absolute and normal. A string prefix is not enough: "/a/b2" is not below "/a/b".
-bool isAtOrBelow(std::string_view folder, std::string_view path) {
-    if (folder == "/")
-        return path.starts_with('/');
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 } // namespace
@@ -131,7 +125,8 @@ bool TWMountTable::isMountPoint(std::string_view path) const {
 std::string TWMountTable::mountPointHolding(std::string_view path) const {
     std::string_view best;
     for (const Entry& entry : entries_)
-        if (entry.mountPoint.size() > best.size() && isAtOrBelow(entry.mountPoint, path))
+        if (entry.mountPoint.size() > best.size() &&
+            TWPathText::isAtOrBelow(entry.mountPoint, path))
             best = entry.mountPoint;
     return std::string(best);
 }

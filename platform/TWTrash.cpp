@@ -4,6 +4,7 @@
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWMountTable.h"
+#include "platform/TWPathText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,109 +23,15 @@ constexpr std::size_t kLongestName = 255;
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr unsigned kMostNameAttempts = 100000;
 
-// Path text.
-
-// The components of a path, without empty ones and ".".
-std::vector<std::string_view> splitComponents(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        std::string_view part = path.substr(start, end - start);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The absolute path made of the first `count` components.
-std::string joinComponents(const std::vector<std::string_view>& parts, std::size_t count) {
-    if (count == 0)
-        return "/";
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        path += '/';
-        path += parts[i];
-    }
-    return path;
-}
-
-std::string joinPath(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
-}
-
-std::string parentOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
-// Single slashes, no "." and no trailing slash; ".." is kept, since only the file system
-// knows what it means after a link.
-std::string tidied(std::string_view absolutePath) {
-    auto parts = splitComponents(absolutePath);
-    return joinComponents(parts, parts.size());
-}
-
-// ".." taken out by the text alone: what comparisons use for items that may be gone.
-std::string lexicallyNormal(std::string_view absolutePath) {
-    std::vector<std::string_view> kept;
-    for (std::string_view part : splitComponents(absolutePath)) {
-        if (part != "..")
-            kept.push_back(part);
-        else if (!kept.empty())
-            kept.pop_back();
-    }
-    return joinComponents(kept, kept.size());
-}
-
-// Both paths absolute and normal. A string prefix is not enough: "/a/files2" is not in "/a/files".
-bool isAtOrBelow(std::string_view folder, std::string_view path) {
-    if (folder == "/")
-        return !path.empty() && path[0] == '/';
-    return path.substr(0, folder.size()) == folder &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-bool isStrictlyBelow(std::string_view folder, std::string_view path) {
-    return path != folder && isAtOrBelow(folder, path);
-}
-
-// The real path of an existing item, links followed; empty when it cannot be had.
-std::string realPath(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return {};
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-// `normalPath` with its deepest existing part resolved and the rest appended as written, so
-// that a path reached through a link compares equal to the real one even when its end is
-// gone. With `resolveLast` false the last component is never resolved: a link in the trash
-// is in the trash wherever it points.
-std::string resolvedAsFarAsExists(const std::string& normalPath, bool resolveLast) {
-    auto parts = splitComponents(normalPath);
-    if (parts.empty())
-        return normalPath;
-    for (std::size_t keep = resolveLast ? parts.size() : parts.size() - 1;; --keep) {
-        std::string resolved = realPath(joinComponents(parts, keep));
-        if (!resolved.empty()) {
-            for (std::size_t i = keep; i < parts.size(); ++i)
-                resolved = joinPath(resolved, parts[i]);
-            return resolved;
-        }
-        if (keep == 0)
-            return normalPath;
-    }
-}
+using TWPathText::absolutePathOf;
+using TWPathText::componentsOf;
+using TWPathText::isAtOrBelow;
+using TWPathText::isBelow;
+using TWPathText::join;
+using TWPathText::lexicallyNormal;
+using TWPathText::parentOf;
+using TWPathText::resolvedAsFarAsExists;
+using TWPathText::tidied;
 
 // Info file text.
 
@@ -285,29 +192,10 @@ int ensureFolder(const std::string& path, FolderTrust trust) {
     return 0;
 }
 
-// Makes `path` and the missing folders above it, each with mode 0700.
-int ensureFolderPath(const std::string& path) {
-    auto parts = splitComponents(path);
-    for (std::size_t count = 1; count <= parts.size(); ++count) {
-        const std::string folder = joinComponents(parts, count);
-        struct stat status {};
-        if (::stat(folder.c_str(), &status) == 0) {
-            if (!S_ISDIR(status.st_mode))
-                return ENOTDIR;
-            continue;
-        }
-        if (errno != ENOENT)
-            return errno;
-        if (int error = ensureFolder(folder, FolderTrust::FollowLinks))
-            return error;
-    }
-    return 0;
-}
-
 int ensureFilesAndInfo(const std::string& root, FolderTrust trust) {
-    if (int error = ensureFolder(joinPath(root, "files"), trust))
+    if (int error = ensureFolder(join(root, "files"), trust))
         return error;
-    return ensureFolder(joinPath(root, "info"), trust);
+    return ensureFolder(join(root, "info"), trust);
 }
 
 struct TWTrashFolder {
@@ -362,7 +250,7 @@ TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath
             case Status::renamed: break;
             case Status::stranded:
                 // Its info file is right about where it came from: it stays with it.
-                outcome.strandedPath = joinPath(filesPath, trashed);
+                outcome.strandedPath = join(filesPath, trashed);
                 outcome.notAsExpected = true;
                 outcome.error = renamed.error;
                 return outcome;
@@ -381,7 +269,7 @@ TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath
         }
         if (error == 0) {
             outcome.moved = true;
-            outcome.newPath = joinPath(filesPath, trashed);
+            outcome.newPath = join(filesPath, trashed);
             return outcome;
         }
         ::unlinkat(info, infoName.c_str(), 0);
@@ -404,14 +292,14 @@ TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, const TWTrashItem& item
     const std::string& name = item.name;
     const std::string& itemPath = item.absolutePath;
     TWTrashOutcome outcome;
-    const std::string filesPath = joinPath(trash.root, "files");
+    const std::string filesPath = join(trash.root, "files");
     TWFileDescriptor files(::open(filesPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!files) {
         outcome.error = errno;
         return outcome;
     }
     TWFileDescriptor info(
-        ::open(joinPath(trash.root, "info").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ::open(join(trash.root, "info").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!info) {
         outcome.error = errno;
         return outcome;
@@ -428,7 +316,7 @@ TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, const TWTrashItem& item
     if (::fstatat(folderFd, companion.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(status.st_mode))
         return outcome;
-    const std::string companionPath = joinPath(parentOf(itemPath), companion);
+    const std::string companionPath = join(parentOf(itemPath), companion);
     const std::string pairedName = "._" + outcome.newPath.substr(filesPath.size() + 1);
     TWTrashOutcome moved = renameIntoTrash(
         files.get(), info.get(), filesPath, folderFd, companion, pathValueIn(trash, companionPath),
@@ -455,12 +343,12 @@ TWTrashOutcome moveIntoTopLevelTrash(const std::string& topdir, const TWTrashIte
     outcome.error = EXDEV;
     const std::string uid = userIdText();
     std::vector<std::string> roots;
-    const std::string shared = joinPath(topdir, ".Trash");
+    const std::string shared = join(topdir, ".Trash");
     struct stat status {};
     if (::lstat(shared.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
         (status.st_mode & S_ISVTX) != 0)
-        roots.push_back(joinPath(shared, uid));
-    roots.push_back(joinPath(topdir, ".Trash-" + uid));
+        roots.push_back(join(shared, uid));
+    roots.push_back(join(topdir, ".Trash-" + uid));
 
     for (const std::string& root : roots)
         if (holdsTrash(itemPath, root)) {
@@ -490,14 +378,11 @@ TWTrashOutcome TWFreedesktopTrash::moveToTrash(const std::string& absolutePath) 
         failed.error = EINVAL;
         return failed;
     }
-    std::string_view trimmed = absolutePath;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.remove_suffix(1);
-    const std::size_t slash = trimmed.rfind('/');
+    const TWPathText::Split split = TWPathText::splitPath(absolutePath);
 
     // Links in the folder part are followed so that Path= names the real place; the item
     // itself is only ever named relative to its open folder, so a final link stays a link.
-    const std::string folder = realPath(slash == 0 ? "/" : std::string(trimmed.substr(0, slash)));
+    const std::string folder = TWPathText::physicalPath(split.folder);
     if (folder.empty()) {
         failed.error = errno;
         return failed;
@@ -509,8 +394,8 @@ TWTrashOutcome TWFreedesktopTrash::moveToTrash(const std::string& absolutePath) 
     }
     TWTrashItem item;
     item.folderFd = folderFd.get();
-    item.name = std::string(trimmed.substr(slash + 1));
-    item.absolutePath = joinPath(folder, item.name);
+    item.name = split.name;
+    item.absolutePath = join(folder, item.name);
     return moveToTrashAt(item);
 }
 
@@ -543,7 +428,7 @@ TWTrashOutcome TWFreedesktopTrash::moveToTrashAt(const TWTrashItem& item) {
     if (!home.empty() && deviceOfFolder(home, homeDevice) && homeDevice == folderStatus.st_dev) {
         if (holdsTrash(item.absolutePath, home))
             return fail(EINVAL);
-        int error = ensureFolderPath(home);
+        int error = TWPathText::makeFolders(home, 0700);
         if (error == 0)
             error = ensureFilesAndInfo(home, FolderTrust::FollowLinks);
         if (error != 0)
@@ -566,16 +451,17 @@ bool TWFreedesktopTrash::isInsideTrash(const std::string& absolutePath) const {
     const std::string privateTrash = ".Trash-" + uid;
 
     auto liesInTrashFiles = [&](const std::string& path, const std::string& homeFilesForm) {
-        if (!homeFilesForm.empty() && isStrictlyBelow(homeFilesForm, path))
+        if (!homeFilesForm.empty() && isBelow(homeFilesForm, path))
             return true;
-        auto parts = splitComponents(path);
+        auto parts = componentsOf(path);
         for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
             if (parts[i] != "files")
                 continue;
-            if (parts[i - 1] == privateTrash && isMountPoint(joinComponents(parts, i - 1)))
+            if (parts[i - 1] == privateTrash &&
+                isMountPoint(absolutePathOf(std::span(parts).first(i - 1))))
                 return true;
             if (i >= 2 && parts[i - 1] == uid && parts[i - 2] == ".Trash" &&
-                isMountPoint(joinComponents(parts, i - 2)))
+                isMountPoint(absolutePathOf(std::span(parts).first(i - 2))))
                 return true;
         }
         return false;
@@ -604,7 +490,7 @@ bool liesInAnyTrash(std::string_view path, std::string_view homeNormal,
         return true;
     if (!homeResolved.empty() && isAtOrBelow(homeResolved, path))
         return true;
-    for (std::string_view part : splitComponents(path))
+    for (std::string_view part : componentsOf(path))
         if (part == ".Trash" || part.starts_with(".Trash-"))
             return true;
     return false;
@@ -644,17 +530,17 @@ bool TWFreedesktopTrash::isPhysicalPathInsideAnyTrash(const std::string& physica
 
 std::string TWFreedesktopTrash::homeTrashFilesFolder() const {
     const std::string root = homeTrashFolder();
-    return root.empty() ? root : joinPath(root, "files");
+    return root.empty() ? root : join(root, "files");
 }
 
 std::string TWFreedesktopTrash::homeTrashFolder() const {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/')
-        return joinPath(tidied(dataHome), "Trash");
+        return join(tidied(dataHome), "Trash");
     const std::string home = homeFolder();
     if (home.empty())
         return home;
-    return joinPath(tidied(home), ".local/share/Trash");
+    return join(tidied(home), ".local/share/Trash");
 }
 
 TWFreedesktopTrash& TWFreedesktopTrash::standard() {

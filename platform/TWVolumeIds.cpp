@@ -1,6 +1,7 @@
 #include "platform/TWVolumeIds.h"
 
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWPathText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,7 +147,7 @@ TWVolumeIds::ByUuidList TWVolumeIds::readByUuidFolder(const char* folder) {
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (auto block = blockDeviceAt(std::string(folder) + "/" + name))
+        if (auto block = blockDeviceAt(TWPathText::join(folder, name)))
             list.emplace(*block, std::move(name));
     }
     ::closedir(listing);

@@ -1,6 +1,7 @@
 #include "results/TWFilesSortOrder.h"
 
 #include "platform/TWDisplayText.h"
+#include "platform/TWPathText.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWKindIconProvider.h"
 
@@ -38,16 +39,11 @@ QString display(const std::string& bytes) {
     return QString::fromStdString(displayTextForBytes(bytes));
 }
 
-std::string lastComponentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return path == "/" || slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 QString textOf(TWFileSystemPath& node, int column, TWKindIconProvider& kinds) {
     switch (column) {
     case Column::kindColumn:
         return kinds.kindForName(node.lastPathComponent(), node.isDirectory());
-    case Column::parentPathComponentColumn: return display(lastComponentOf(node.parentPath()));
+    case Column::parentPathComponentColumn: return display(TWPathText::lastName(node.parentPath()));
     case Column::pathExtensionColumn: return display(node.pathExtension());
     case Column::fileHFSCreatorCodeColumn: return display(node.fileHFSCreatorCode());
     case Column::fileHFSTypeCodeColumn: return display(node.fileHFSTypeCode());

@@ -1,6 +1,7 @@
 #include "results/TWFilesTableModel.h"
 
 #include "platform/TWDisplayText.h"
+#include "platform/TWPathText.h"
 #include "platform/TWTrash.h"
 #include "results/TWFilesSortOrder.h"
 #include "results/TWKindIconProvider.h"
@@ -23,13 +24,6 @@ QString display(const std::string& bytes) {
 // The locale's short date and time: "11/12/2026 14:05", "11.12.26 14:05".
 QString dateText(qint64 seconds) {
     return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), QLocale::ShortFormat);
-}
-
-std::string lastComponentOf(const std::string& path) {
-    if (path == "/")
-        return path;
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -119,7 +113,7 @@ TWFilesTableModel::Row TWFilesTableModel::readRow(TWFileSystemPath& node) const 
     row.texts[kindColumn] = kinds_.kindForMimeType(row.mimeTypeName);
     std::string folder = node.parentPath();
     row.texts[parentPathComponentColumn] =
-        row.inTrash ? tr("Trash") : display(lastComponentOf(folder));
+        row.inTrash ? tr("Trash") : display(TWPathText::lastName(folder));
     row.texts[pathExtensionColumn] = display(node.pathExtension());
     row.texts[fileHFSCreatorCodeColumn] = display(node.fileHFSCreatorCode());
     row.texts[fileHFSTypeCodeColumn] = display(node.fileHFSTypeCode());

@@ -2,6 +2,7 @@
 
 #include "platform/TWDisplayText.h"
 #include "platform/TWHomeFolder.h"
+#include "platform/TWPathText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,10 +89,7 @@ QIcon TWKindIconProvider::iconForPath(const std::string& rawAbsolutePath) {
     bool isDirectory = ::stat(rawAbsolutePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (isDirectory && homeFolder() == rawAbsolutePath)
         return QIcon::fromTheme(QStringLiteral("user-home"), iconForMimeType(kDirectoryType));
-    std::size_t slash = rawAbsolutePath.rfind('/');
-    std::string name =
-        slash == std::string::npos ? rawAbsolutePath : rawAbsolutePath.substr(slash + 1);
-    return iconForName(name, isDirectory);
+    return iconForName(TWPathText::lastName(rawAbsolutePath), isDirectory);
 }
 
 QIcon TWKindIconProvider::trashFullIcon() {

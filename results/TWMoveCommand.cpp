@@ -2,6 +2,7 @@
 
 #include "platform/TWDisplayText.h"
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWPathText.h"
 #include "results/TWCleanupOperation.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWMoveSummary.h"
@@ -60,9 +61,7 @@ void TWMoveCommand::moveSelectedFiles() {
                QStringLiteral("moveFolderAlert"));
         return;
     }
-    std::string name = path.substr(0, path.find_last_not_of('/') + 1);
-    name = name.empty() ? std::string("/") : name.substr(name.rfind('/') + 1);
-    folderName_ = QString::fromStdString(displayTextForBytes(name));
+    folderName_ = QString::fromStdString(displayTextForBytes(TWPathText::lastName(path)));
     operation_ =
         new TWCleanupOperation(TWCleanupAction::moveToFolder, std::move(plan), trash_, window_);
     operation_->setHooks(hooks_);

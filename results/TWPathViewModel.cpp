@@ -1,6 +1,7 @@
 #include "results/TWPathViewModel.h"
 
 #include "platform/TWDisplayText.h"
+#include "platform/TWPathText.h"
 #include "platform/TWTrash.h"
 #include "results/TWImageTextDelegate.h"
 #include "results/TWKindIconProvider.h"
@@ -13,17 +14,10 @@ QString display(const std::string& bytes) {
 
 std::vector<std::string> pathComponents(const std::string& path) {
     std::vector<std::string> components;
-    if (!path.empty() && path[0] == '/')
-        components.emplace_back("/");
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            components.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
+    if (path.starts_with('/'))
+        components.emplace_back("/"); // the root is shown as a component of its own
+    for (std::string_view part : TWPathText::componentsOf(path))
+        components.emplace_back(part);
     return components;
 }
 
@@ -73,12 +67,8 @@ QStringList TWPathViewModel::componentTexts() const {
 
 std::string TWPathViewModel::partialPath(int column) const {
     std::string path;
-    for (int i = 0; i <= column; ++i) {
-        const std::string& bytes = components_[static_cast<std::size_t>(i)].bytes;
-        if (!path.empty() && path.back() != '/')
-            path.push_back('/');
-        path.append(bytes); // the root component is "/" itself
-    }
+    for (int i = 0; i <= column; ++i) // the root component is "/" itself
+        path = TWPathText::join(path, components_[static_cast<std::size_t>(i)].bytes);
     return path;
 }
 

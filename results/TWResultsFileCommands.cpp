@@ -4,6 +4,7 @@
 #include "engine/TWSavedResults.h"
 #include "engine/TWSearchController.h"
 #include "platform/TWDisplayText.h"
+#include "platform/TWPathText.h"
 #include "results/TWWindowAlert.h"
 
 #include <QDir>
@@ -57,8 +58,8 @@ QString TWResultsFileCommands::suggestedPath(const char* extension) const {
     const std::vector<std::string> searched =
         search ? startFoldersOf(*search) : std::vector<std::string>();
     if (searched.size() == 1) {
-        const std::string& path = searched.front();
-        const std::string folder = path.substr(path.rfind('/') + 1);
+        // The root has no name of its own to go in the file's.
+        const std::string folder = TWPathText::splitPath(searched.front()).name;
         if (!folder.empty())
             name = tr("Duplicates in %1").arg(QString::fromStdString(displayTextForBytes(folder)));
     }

@@ -3,6 +3,7 @@
 #include "engine/TWSearchController.h"
 #include "model/TWSizeText.h"
 #include "platform/TWDisplayText.h"
+#include "platform/TWPathText.h"
 #include "platform/TWTrash.h"
 #include "results/TWFileOpener.h"
 #include "results/TWFilesTableDelegate.h"
@@ -91,9 +92,7 @@ TWResultsWindowController::TWResultsWindowController(TWLoadedResults loaded,
     // As if its search had run: Search Again starts a new one.
     controller_->setFinishedSearch(true);
     keptFiles_ = std::move(loaded.results.kept);
-    const std::size_t slash = file.rfind('/');
-    setWindowTitle(tr("%1 (saved results)")
-                       .arg(display(slash == std::string::npos ? file : file.substr(slash + 1))));
+    setWindowTitle(tr("%1 (saved results)").arg(display(TWPathText::lastName(file))));
     groupsModel_->setGroups(controller_->allGroups());
     QString status = translatedStatusText(controller_->summaryStatus());
     const std::size_t leftOut = loaded.filesChanged + loaded.filesGone;

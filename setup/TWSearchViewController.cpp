@@ -4,6 +4,7 @@
 #include "engine/TWSearchSettings.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWLocalVolumes.h"
+#include "platform/TWPathText.h"
 #include "setup/TWFolderListEditor.h"
 #include "setup/TWFolderPanel.h"
 #include "setup/TWMainWindowController.h"
@@ -19,10 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <sys/stat.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -213,16 +210,7 @@ void TWSearchViewController::takeStartFoldersFrom(const TWSearchViewController& 
 }
 
 std::string TWSearchViewController::resolveAliasAtPath(const std::string& path) {
-    struct stat linkInfo, targetInfo;
-    if (::lstat(path.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode) ||
-        ::stat(path.c_str(), &targetInfo) != 0 || !S_ISDIR(targetInfo.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+    return TWPathText::resolvedIfLinkToFolder(path);
 }
 
 void TWSearchViewController::showStartPaths() {

@@ -3,6 +3,7 @@
 #include "platform/TWContentsReader.h"
 #include "platform/TWDirectoryWalker.h"
 #include "platform/TWMacMetadata.h"
+#include "platform/TWPathText.h"
 #include "platform/TWPositionalRead.h"
 #include "platform/TWRegularFileOpen.h"
 
@@ -352,8 +353,7 @@ std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file)
     options.missedEntry = [&missedSomething](std::uint32_t) { missedSomething = true; };
     walkOpenFolder(folder.get(), 0, options, [&](const TWWalkEntry& entry) {
         const std::string& parent = folderPaths[entry.folder.tag()];
-        std::string relative = parent.empty() ? std::string(entry.name)
-                                              : parent + "/" + std::string(entry.name);
+        std::string relative = TWPathText::join(parent, entry.name);
         if (entry.stat.isDirectory()) {
             // Folders count by their names too: an extra empty folder makes packages differ.
             items.push_back({relative, 'd', entry.stat.version()});

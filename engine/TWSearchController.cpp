@@ -97,8 +97,11 @@ void TWSearchController::startSearch() {
     // joins it.
     if (worker_.joinable())
         worker_.join(); // a run whose endSearch() was never delivered
+    // The run gets a copy of what it needs, taken here: the worker reads nothing else of
+    // the controller but the stop flag.
     auto self = shared_from_this();
-    worker_ = std::thread([self] { self->threadedSearchStart(); });
+    worker_ = std::thread(
+        [self, setup = runSetup()]() mutable { self->threadedSearchStart(std::move(setup)); });
 }
 
 void TWSearchController::startStopButtonAction() {
@@ -115,7 +118,7 @@ void TWSearchController::startStopButtonAction() {
 
 // ---- The run (worker thread) ----
 
-void TWSearchController::threadedSearchStart() {
+TWSearchRun::Setup TWSearchController::runSetup() const {
     TWSearchRun::Setup setup;
     setup.settings = settings_;
     setup.startPaths = startPaths_;
@@ -127,6 +130,10 @@ void TWSearchController::threadedSearchStart() {
     setup.startSeconds = wallClock_ ? wallClock_() : static_cast<std::int64_t>(std::time(nullptr));
     setup.indexSink = indexSink_;
     setup.clock = clock_;
+    return setup;
+}
+
+void TWSearchController::threadedSearchStart(TWSearchRun::Setup setup) {
     TWSearchRun::Reports reports;
     reports.stopRequested = [this] { return finishedSearch(); };
     reports.status = [this](TWStatusText status, std::uint64_t bytesRead, std::uint64_t bytesToRead) {

@@ -121,8 +121,10 @@ public:
     TWStatusText summaryStatus() const;
 
 private:
+    // What a run is given, copied on the main thread as it starts.
+    TWSearchRun::Setup runSetup() const;
     // Worker side: one run (TWSearchRun), reporting to the main thread.
-    void threadedSearchStart();
+    void threadedSearchStart(TWSearchRun::Setup setup);
     void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
     // Hands a skipped item to the main thread, without waiting.
     void noteSkipped(TWSkippedItem item);

@@ -291,16 +291,10 @@ bool TWFileSystemPath::isInTrash(const TWTrash& trash) const {
     if (movedToTrash_)
         return true;
     // A ".Trash" folder anywhere above the item counts, as does a freedesktop trash.
-    std::string parent = parentPath();
-    std::size_t start = 0;
-    while (start <= parent.size()) {
-        std::size_t end = parent.find('/', start);
-        if (end == std::string::npos)
-            end = parent.size();
-        if (parent.compare(start, end - start, ".Trash") == 0)
+    const std::string parent = parentPath();
+    for (std::string_view component : TWPathText::componentsOf(parent))
+        if (component == ".Trash")
             return true;
-        start = end + 1;
-    }
     return trash.isInsideTrash(absolutePath());
 }
 

@@ -1,5 +1,7 @@
 #include "platform/TWContentsReader.h"
 
+#include "platform/TWPathText.h"
+
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 std::optional<std::string> TWContentsReader::readLinkText(TWItemLocation item,
@@ -97,11 +98,9 @@ std::optional<bool> isRotationalDevice(std::uint64_t device) {
 bool isVirtualBlockDevice(std::uint64_t device) {
     const std::string link =
         "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    char* resolved = ::realpath(link.c_str(), nullptr);
-    if (!resolved)
+    const std::string path = TWPathText::physicalPath(link);
+    if (path.empty())
         return false;
-    const std::string path = resolved;
-    std::free(resolved);
     return path.find("/virtio") != std::string::npos || path.find("/xen") != std::string::npos ||
            path.find("/vbd-") != std::string::npos;
 }

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,8 +19,8 @@
 TWResultsLauncher::TWResultsLauncher(TWTrash& trash, TWMainThread& mainThread)
     : trash_(trash), mainThread_(mainThread) {
     quitQuestion_ = [](QWidget* parent, const QString& text) {
-        QMessageBox question(QMessageBox::Question, tr("Quit Twinfind?"), text,
-                             QMessageBox::Cancel, parent);
+        QMessageBox question(QMessageBox::Question, tr("Quit Twinfind?"), text, QMessageBox::Cancel,
+                             parent);
         question.setObjectName(QStringLiteral("quitQuestion"));
         QPushButton* quit = question.addButton(tr("&Quit"), QMessageBox::AcceptRole);
         question.setDefaultButton(QMessageBox::Cancel);
@@ -79,10 +79,9 @@ void TWResultsLauncher::present(TWResultsWindowController* window) {
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
     });
-    QObject::connect(window, &TWResultsWindowController::openResultsRequested, window,
-                     [this](const QString& file) {
-                         openSavedResults(QFile::encodeName(file).toStdString());
-                     });
+    QObject::connect(
+        window, &TWResultsWindowController::openResultsRequested, window,
+        [this](const QString& file) { openSavedResults(QFile::encodeName(file).toStdString()); });
     window->show();
     window->raise();
     window->activateWindow();

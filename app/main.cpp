@@ -26,7 +26,8 @@ Opens the main window with the folders as the places to look. Given any criterio
 opens a results window for that search at once instead, on the home folder when no folder is
 given.
 
-)HELP" + commandLineOptionsHelp() + R"HELP(
+)HELP" + commandLineOptionsHelp() +
+           R"HELP(
 The reading and output options, --keep, the actions and --save only matter to twinfind; here
 they change nothing (Edit > Select by Rule..., Move to Trash and File > Save Results... do
 their work), but for --cache (this run's searches use the digest cache, whatever the

@@ -10,10 +10,9 @@
 //
 // Prints, per round and way, the wall and processor time (user and system, all threads,
 // io_uring's workers included). Needs liburing (Debian's liburing-dev).
-#include <liburing.h>
-
 #include <fcntl.h>
 #include <ftw.h>
+#include <liburing.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +54,8 @@ long oneCallAtATime() {
     static char buffer[4096];
     long bytes = 0;
     for (const SmallFile& file : files) {
-        const int reference = openat(folderFds[file.folder], file.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int reference =
+            openat(folderFds[file.folder], file.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct statx seen;
         statx(reference, "", AT_EMPTY_PATH, kFields, &seen);
         const std::string number = std::to_string(reference);
@@ -94,11 +94,13 @@ long inBatches(unsigned batch, unsigned setupFlags) {
         }
     };
     for (std::size_t start = 0; start < files.size(); start += batch) {
-        const auto count = static_cast<unsigned>(std::min<std::size_t>(batch, files.size() - start));
+        const auto count =
+            static_cast<unsigned>(std::min<std::size_t>(batch, files.size() - start));
         for (unsigned k = 0; k < count; ++k) {
             const SmallFile& file = files[start + k];
             io_uring_sqe* sqe = io_uring_get_sqe(&ring);
-            io_uring_prep_openat(sqe, folderFds[file.folder], file.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+            io_uring_prep_openat(sqe, folderFds[file.folder], file.name.c_str(),
+                                 O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
             sqe->user_data = k;
         }
         complete(count, &references);
@@ -165,16 +167,19 @@ int main(int argc, char** argv) {
         {"one call at a time", [](unsigned) { return oneCallAtATime(); }},
         {"io_uring", [](unsigned b) { return inBatches(b, 0); }},
         {"io_uring, deferred task work",
-         [](unsigned b) { return inBatches(b, IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN); }},
+         [](unsigned b) {
+             return inBatches(b, IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN);
+         }},
     };
     for (int round = 0; round < rounds; ++round) {
         for (const Way& way : ways) {
             const double before = processorSeconds();
             const auto start = std::chrono::steady_clock::now();
             const long bytes = way.run(batch);
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::printf("round %d  %-30s %.3f s wall  %.3f s CPU  (%ld bytes)\n", round + 1, way.name,
-                        wall, processorSeconds() - before, bytes);
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("round %d  %-30s %.3f s wall  %.3f s CPU  (%ld bytes)\n", round + 1,
+                        way.name, wall, processorSeconds() - before, bytes);
         }
     }
 }

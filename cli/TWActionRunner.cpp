@@ -16,25 +16,33 @@ struct Words {
 
 Words wordsFor(Action action) {
     switch (action) {
-    case Action::hardLink: return {"link", "linked"};
-    case Action::reflink: return {"reflink", "reflinked"};
+    case Action::hardLink:
+        return {"link", "linked"};
+    case Action::reflink:
+        return {"reflink", "reflinked"};
     case Action::trash:
-    case Action::none: break;
+    case Action::none:
+        break;
     }
     return {"trash", "trashed"};
 }
 
 TWCleanupAction cleanupActionFor(Action action) {
     switch (action) {
-    case Action::hardLink: return TWCleanupAction::hardLink;
-    case Action::reflink: return TWCleanupAction::reflink;
+    case Action::hardLink:
+        return TWCleanupAction::hardLink;
+    case Action::reflink:
+        return TWCleanupAction::reflink;
     case Action::trash:
-    case Action::none: break;
+    case Action::none:
+        break;
     }
     return TWCleanupAction::trash;
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 std::string plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -48,7 +56,8 @@ std::string errorText(int error) {
 
 TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action,
                                   const std::string& chosenKept) {
-    const std::string itsKept = "its kept copy " + quoted(outcome.kept ? outcome.kept->path : chosenKept);
+    const std::string itsKept =
+        "its kept copy " + quoted(outcome.kept ? outcome.kept->path : chosenKept);
     switch (outcome.why) {
     case Skip::listedTwice:
         return {"listed twice", "it is the same file as another one listed in its group"};
@@ -75,18 +84,18 @@ TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action
     case Skip::folderChanged:
         return {"folder changed", "its folder is gone or is no longer the folder the search saw"};
     case Skip::keptChanged:
-        return {"kept copy changed", "no copy that stays is still what the search saw (" +
-                                         itsKept + " has changed or is gone)"};
+        return {"kept copy changed", "no copy that stays is still what the search saw (" + itsKept +
+                                         " has changed or is gone)"};
     case Skip::different:
-        return {"different from the kept copy", "its bytes differ now from those of " + itsKept +
-                                                    "; it was left as it was"};
+        return {"different from the kept copy",
+                "its bytes differ now from those of " + itsKept + "; it was left as it was"};
     case Skip::unreadable:
         return {"unreadable", "it or " + itsKept + " could not be read to the end"};
     case Skip::crossDevice:
-        return {"on another file system",
-                (action == Action::hardLink ? "a hard link cannot reach " : "it is not on the file "
-                                                                            "system of ") +
-                    itsKept + " on another file system or mount"};
+        return {"on another file system", (action == Action::hardLink ? "a hard link cannot reach "
+                                                                      : "it is not on the file "
+                                                                        "system of ") +
+                                              itsKept + " on another file system or mount"};
     case Skip::noBlockSharing:
         return {"no block sharing on the file system",
                 "its file system cannot share blocks between files (" + errorText(outcome.error) +
@@ -100,7 +109,8 @@ TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, Action action
     case Skip::stranded:
         return {"moved, not what was checked",
                 "something else took its place just before it moved, and could not be put back; "
-                "it is now at " + quoted(outcome.strandedPath)};
+                "it is now at " +
+                    quoted(outcome.strandedPath)};
     case Skip::failed:
         return {"failed", errorText(outcome.error) + "; it is as it was"};
     case Skip::cancelled:
@@ -190,7 +200,8 @@ int TWActionRunner::finish() {
         break;
     case Action::hardLink:
         summary += (dryRun_ ? "would replace " : "replaced ") + files +
-                   " with hard links to their kept copies, freeing " + stringForFileSize(bytesFreed_);
+                   " with hard links to their kept copies, freeing " +
+                   stringForFileSize(bytesFreed_);
         break;
     case Action::reflink:
         summary += dryRun_ ? "would ask for " + files + " (" + size +

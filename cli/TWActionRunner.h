@@ -1,9 +1,9 @@
 #pragma once
 
-#include "options/TWCommandLine.h"
 #include "model/TWCleanupRun.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWKeepRules.h"
+#include "options/TWCommandLine.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -66,5 +66,6 @@ struct TWCleanupSkipText {
 };
 // `chosenKept`: the path of the copy the keep rules chose, named when the run found no kept
 // copy to check against.
-TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome, TWCommandLineOptions::Action action,
+TWCleanupSkipText cleanupSkipText(const TWCleanupOutcome& outcome,
+                                  TWCommandLineOptions::Action action,
                                   const std::string& chosenKept);

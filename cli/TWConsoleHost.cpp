@@ -63,7 +63,8 @@ void TWConsoleSearchWindow::itemSkipped(const TWSkippedItem& item) {
     if (progressShown_)
         std::fputs("\r\033[K", out_);
     progressShown_ = false;
-    std::fprintf(out_, "twinfind: cannot read %s: %s\n", item.path.c_str(), item.reasonText().c_str());
+    std::fprintf(out_, "twinfind: cannot read %s: %s\n", item.path.c_str(),
+                 item.reasonText().c_str());
     if (!ended_ && !status_.empty())
         showProgressLine();
     std::fflush(out_);
@@ -106,4 +107,6 @@ void TWConsoleSearchWindow::searchDidStart() {
     bytesToRead_ = 0;
 }
 
-void TWConsoleSearchWindow::searchDidEnd() { ended_ = true; }
+void TWConsoleSearchWindow::searchDidEnd() {
+    ended_ = true;
+}

@@ -1,8 +1,7 @@
 #include "cli/TWIndexWriter.h"
 
-#include "platform/TWAtomicFile.h"
-
 #include "cli/TWResultPrinter.h"
+#include "platform/TWAtomicFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +23,7 @@ std::string hostName() {
 // "2024-05-01T09:30:00.123456789Z".
 std::string utcText(const TWTimestamp& time) {
     const std::time_t seconds = static_cast<std::time_t>(time.seconds);
-    std::tm parts {};
+    std::tm parts{};
     if (!::gmtime_r(&seconds, &parts))
         return "1970-01-01T00:00:00.000000000Z";
     char text[64];
@@ -50,11 +49,11 @@ TWExpected<std::shared_ptr<TWIndexWriter>, std::string> TWIndexWriter::open(cons
     std::setvbuf(writer->out_, nullptr, _IOFBF, kBuffer);
     struct stat info {};
     if (::fstat(::fileno(writer->out_), &info) == 0)
-        writer->ownFiles_.push_back({static_cast<std::uint64_t>(info.st_dev),
-                                     static_cast<std::uint64_t>(info.st_ino)});
+        writer->ownFiles_.push_back(
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        writer->ownFiles_.push_back({static_cast<std::uint64_t>(info.st_dev),
-                                     static_cast<std::uint64_t>(info.st_ino)});
+        writer->ownFiles_.push_back(
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
     return writer;
 }
 
@@ -67,7 +66,8 @@ std::string TWIndexWriter::lineFor(std::string_view host, std::string_view path,
            "\",\"sha256\":\"" + digest.hex() + "\"}";
 }
 
-void TWIndexWriter::addFile(const TWFileTable& table, TWFileIndex file, const TWStrongDigest& digest) {
+void TWIndexWriter::addFile(const TWFileTable& table, TWFileIndex file,
+                            const TWStrongDigest& digest) {
     const TWFileRecord& record = table.file(file);
     pathBuffer_.clear();
     table.appendFilePath(file, pathBuffer_);

@@ -19,8 +19,8 @@ class TWAtomicFile;
 // indexes by size and digest.
 //
 // The lines go to a temporary file beside the index (TWAtomicFile), which takes the index's
-// name once the last line is written: a search that ends early leaves an earlier index as it was. Neither
-// that file nor the earlier index is listed when the search walks the folder they are in.
+// name once the last line is written: a search that ends early leaves an earlier index as it was.
+// Neither that file nor the earlier index is listed when the search walks the folder they are in.
 class TWIndexWriter final : public TWIndexSink {
 public:
     // A message naming the file instead when the temporary file cannot be made. `host`

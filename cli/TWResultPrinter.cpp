@@ -82,8 +82,10 @@ void printGroups(std::FILE* out, const std::vector<TWDuplicateGroupRef>& groups,
                     continue;
                 }
                 std::string file = "{\"path\": " + jsonStringForBytes(path);
-                file += nodes[n]->isReference() ? ", \"reference\": true" : ", \"reference\": false";
-                file += marks->contains(nodes[n].get()) ? ", \"kept\": true}" : ", \"kept\": false}";
+                file +=
+                    nodes[n]->isReference() ? ", \"reference\": true" : ", \"reference\": false";
+                file +=
+                    marks->contains(nodes[n].get()) ? ", \"kept\": true}" : ", \"kept\": false}";
                 writeBytes(out, file);
             }
             std::fputs("]", out);
@@ -102,7 +104,8 @@ void printGroups(std::FILE* out, const std::vector<TWDuplicateGroupRef>& groups,
     };
     auto advance = [&groups](Cursor& cursor) {
         ++cursor.member;
-        while (cursor.group < groups.size() && cursor.member >= groups[cursor.group]->fsNodes().size()) {
+        while (cursor.group < groups.size() &&
+               cursor.member >= groups[cursor.group]->fsNodes().size()) {
             ++cursor.group;
             cursor.member = 0;
         }

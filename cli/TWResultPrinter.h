@@ -1,8 +1,8 @@
 #pragma once
 
-#include "options/TWCommandLine.h"
 #include "model/TWDuplicateGroup.h"
 #include "model/TWJsonText.h" // jsonStringForBytes, which the JSON output writes paths with
+#include "options/TWCommandLine.h"
 
 #include <cstdio>
 #include <string>

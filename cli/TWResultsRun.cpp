@@ -8,11 +8,11 @@
 #include "model/TWSizeText.h"
 #include "platform/TWTrash.h"
 
-#include <cstring>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -70,9 +70,11 @@ int finishResults(TWSavedResults& results, const TWCommandLineOptions& options, 
             };
         choices.reserve(results.groups.size());
         for (const TWDuplicateGroupRef& group : results.groups) {
-            TWFileSystemPath* loaded = options.keepRules ? nullptr : loadedKeptOf(*group, results.kept);
+            TWFileSystemPath* loaded =
+                options.keepRules ? nullptr : loadedKeptOf(*group, results.kept);
             // A copy inside a Trash is never the one that stays.
-            if (loaded && options.action != Action::none && trash.isPhysicalPathInsideAnyTrash(loaded->absolutePath()))
+            if (loaded && options.action != Action::none &&
+                trash.isPhysicalPathInsideAnyTrash(loaded->absolutePath()))
                 loaded = nullptr;
             choices.push_back(loaded ? choiceKeeping(*group, loaded)
                                      : rules.choose(*group, startFolders, mayKeep));
@@ -143,9 +145,8 @@ int loadResultsForCommandLine(const std::string& file, const TWCommandLineOption
 
     if (loaded.filesGone + loaded.filesChanged > 0) {
         writeText(err, "twinfind: left out as changed or gone since the results were saved: " +
-                           countText(loaded.filesChanged, "changed file", "changed files") +
-                           ", " + countText(loaded.filesGone, "missing file", "missing files") +
-                           ", and " +
+                           countText(loaded.filesChanged, "changed file", "changed files") + ", " +
+                           countText(loaded.filesGone, "missing file", "missing files") + ", and " +
                            countText(loaded.groupsLeftOut, "group", "groups") +
                            " left with fewer than two files\n");
     }
@@ -185,8 +186,9 @@ int checkReferenceFoldersForAction(const TWCommandLineOptions& options, std::FIL
             }
         }
         if (error != 0) {
-            writeText(err, "twinfind: the reference folder '" + given + "' cannot be read: " +
-                               std::strerror(error) + "; nothing was done, since its files "
+            writeText(err, "twinfind: the reference folder '" + given +
+                               "' cannot be read: " + std::strerror(error) +
+                               "; nothing was done, since its files "
                                "could not be protected\n");
             return 2;
         }

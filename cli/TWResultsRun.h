@@ -1,10 +1,10 @@
 #pragma once
 
-#include "options/TWCommandLine.h"
 #include "cli/TWResultPrinter.h"
-#include "model/TWCleanupRun.h"
 #include "engine/TWSavedResults.h"
+#include "model/TWCleanupRun.h"
 #include "model/TWFolderList.h"
+#include "options/TWCommandLine.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,4 +1,3 @@
-#include "options/TWCommandLine.h"
 #include "cli/TWConsoleHost.h"
 #include "cli/TWIndexWriter.h"
 #include "cli/TWResultPrinter.h"
@@ -6,6 +5,7 @@
 #include "engine/TWSavedResults.h"
 #include "engine/TWSearchController.h"
 #include "model/TWDigestCache.h"
+#include "options/TWCommandLine.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWTrash.h"
 
@@ -39,8 +39,9 @@ void warnAboutCache(TWDigestCache& cache) {
                      "new one started\n",
                      cache.problemPath().c_str());
     else
-        std::fprintf(stderr, "twinfind: warning: the digest cache '%s' cannot be used; searching "
-                             "without it\n",
+        std::fprintf(stderr,
+                     "twinfind: warning: the digest cache '%s' cannot be used; searching "
+                     "without it\n",
                      cache.problemPath().c_str());
 }
 
@@ -92,8 +93,8 @@ int main(int argc, char** argv) {
 
     TWConsoleMainThread mainThread;
     TWConsoleSearchWindow window(stderr, ::isatty(STDERR_FILENO) == 1);
-    auto controller = TWSearchController::searchControllerWithStartPaths(options.startPaths,
-                                                                         options.params, mainThread);
+    auto controller = TWSearchController::searchControllerWithStartPaths(
+        options.startPaths, options.params, mainThread);
     controller->setWindow(&window);
     for (const TWStartPathProblem& problem : controller->startPathProblems())
         warnAboutStartPath(problem);

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -57,9 +57,9 @@ bool TWContentsReading::isUnchanged(TWFileIndex file) {
     return now && now->isStillRegularFile(table_.version(file));
 }
 
-std::optional<TWEdgesDigest> TWContentsReading::edgesDigest(TWFileIndex file,
-                                                            std::optional<std::uint64_t>* physicalOffset,
-                                                            bool checkedLater) {
+std::optional<TWEdgesDigest>
+TWContentsReading::edgesDigest(TWFileIndex file, std::optional<std::uint64_t>* physicalOffset,
+                               bool checkedLater) {
     const TWFileVersion version = table_.version(file);
     TWFileDescriptor fd = openRecordedFile(file);
     if (!fd)
@@ -127,12 +127,10 @@ TWContentsReading::Piece TWContentsReading::readPiece(Member& member, std::uint6
     return piece;
 }
 
-std::vector<std::vector<TWFileIndex>>
-TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
-                                const std::function<bool()>& keepGoing,
-                                std::atomic<std::uint64_t>& bytesRead,
-                                std::vector<TWStrongDigest>* setDigests,
-                                std::vector<TWFileIndex>* unreadable) {
+std::vector<std::vector<TWFileIndex>> TWContentsReading::splitByBytes(
+    std::span<const TWFileIndex> files, const std::function<bool()>& keepGoing,
+    std::atomic<std::uint64_t>& bytesRead, std::vector<TWStrongDigest>* setDigests,
+    std::vector<TWFileIndex>* unreadable) {
     if (setDigests)
         setDigests->clear();
     if (files.size() < 2)
@@ -179,7 +177,8 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
     for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
         if (keepGoing && !keepGoing())
             return {};
-        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
         const bool isLast = offset + length == size;
         std::vector<Set> next;
         std::vector<Set> work = std::move(sets);
@@ -195,7 +194,8 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
                 work.push_back(std::move(set));
                 continue;
             }
-            const std::uint8_t* firstBytes = firstPiece == Piece::zeros ? zeroPiece() : firstPiece_.get();
+            const std::uint8_t* firstBytes =
+                firstPiece == Piece::zeros ? zeroPiece() : firstPiece_.get();
             if (firstPiece == Piece::bytes) {
                 bytesRead.fetch_add(length, std::memory_order_relaxed);
                 bytesReadSoFar_ += length;
@@ -264,9 +264,10 @@ TWContentsReading::splitByBytes(std::span<const TWFileIndex> files,
     return result;
 }
 
-std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, TWEdgesDigest* edges,
-                                                             const std::function<bool()>& keepGoing,
-                                                             std::atomic<std::uint64_t>& bytesRead) {
+std::optional<TWStrongDigest>
+TWContentsReading::wholeDigest(TWFileIndex file, TWEdgesDigest* edges,
+                               const std::function<bool()>& keepGoing,
+                               std::atomic<std::uint64_t>& bytesRead) {
     const TWFileVersion version = table_.version(file);
     bool mayHaveHoles = true;
     TWFileDescriptor fd = openRecordedFile(file, &mayHaveHoles);
@@ -283,7 +284,8 @@ std::optional<TWStrongDigest> TWContentsReading::wholeDigest(TWFileIndex file, T
     for (std::uint64_t offset = 0; offset < size; offset += kPieceBytes) {
         if (keepGoing && !keepGoing())
             return std::nullopt;
-        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, size - offset));
         // A hole is hashed as the zeros it reads as, without reading it.
         if (mayHaveHoles && isHole(fd.get(), offset, length)) {
             strong_.update({zeroPiece(), length});
@@ -365,7 +367,8 @@ std::optional<TWStrongDigest> TWContentsReading::packageDigest(TWFileIndex file)
             hasSpecialFile = true;
             return TWWalkAction::stop;
         }
-        items.push_back({std::move(relative), static_cast<std::uint8_t>(entry.stat.isSymbolicLink() ? 'l' : 'f'),
+        items.push_back({std::move(relative),
+                         static_cast<std::uint8_t>(entry.stat.isSymbolicLink() ? 'l' : 'f'),
                          entry.stat.version()});
         return TWWalkAction::skip;
     });

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-
 // Reads the recorded files of a search for the contents pass. One belongs to one reader
 // thread: it has its own folder opener and buffers, so reading allocates nothing per file.
 //
@@ -66,11 +65,11 @@ public:
     // the same bytes piece by piece (a set that splits off takes over the state of the one
     // it leaves at that piece). With `unreadable`, also the files that dropped out because
     // they could not be read or had changed.
-    std::vector<std::vector<TWFileIndex>> splitByBytes(std::span<const TWFileIndex> files,
-                                                       const std::function<bool()>& keepGoing,
-                                                       std::atomic<std::uint64_t>& bytesRead,
-                                                       std::vector<TWStrongDigest>* setDigests = nullptr,
-                                                       std::vector<TWFileIndex>* unreadable = nullptr);
+    std::vector<std::vector<TWFileIndex>>
+    splitByBytes(std::span<const TWFileIndex> files, const std::function<bool()>& keepGoing,
+                 std::atomic<std::uint64_t>& bytesRead,
+                 std::vector<TWStrongDigest>* setDigests = nullptr,
+                 std::vector<TWFileIndex>* unreadable = nullptr);
     // The strong digest of all the file's bytes, read at the version the walk saw; nothing
     // when it cannot be read to its end or changes meanwhile. With `edges`, its edges digest
     // too. `keepGoing` is asked between pieces; `bytesRead` counts the bytes read.

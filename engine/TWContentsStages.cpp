@@ -166,7 +166,8 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const std::size_t first = firstPosition[g];
         const std::size_t end = first + groups[g].size();
-        if (std::any_of(work.begin() + first, work.begin() + end, [](Work w) { return w == Work::read; }))
+        if (std::any_of(work.begin() + first, work.begin() + end,
+                        [](Work w) { return w == Work::read; }))
             continue;
         byDigest.clear();
         for (std::size_t position = first; position < end; ++position)
@@ -191,7 +192,8 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
     for (TWFileIndex file : files)
         allEdges += std::min(table_.file(file).size, 2 * kEdgeBytes);
     progress_.spare(allEdges - planned);
-    std::vector<std::optional<std::uint64_t>> physical(scheduler_.wantsPhysicalOffsets() ? files.size() : 0);
+    std::vector<std::optional<std::uint64_t>> physical(
+        scheduler_.wantsPhysicalOffsets() ? files.size() : 0);
     if (!read(jobs, [&](std::uint32_t position, TWContentsReading& reading) {
             const TWFileIndex file = files[position];
             if (work[position] != Work::read) {
@@ -203,7 +205,8 @@ TWContentsStages::groupByEdges(const TWCandidateGroups& groups,
                 }
                 return;
             }
-            digests[position] = reading.edgesDigest(file, physical.empty() ? nullptr : &physical[position]);
+            digests[position] =
+                reading.edgesDigest(file, physical.empty() ? nullptr : &physical[position]);
             if (!digests[position])
                 noteUnreadable(file);
             else if (known_)
@@ -346,12 +349,10 @@ TWContentsStages::resourceForkDigests(const TWCandidateGroups& groups) {
     return digests;
 }
 
-TWCandidateGroups
-TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
-                                      const std::vector<std::optional<TWStrongDigest>>& known,
-                                      TWContentsReading& reading,
-                                      const std::function<bool()>& keepGoing,
-                                      std::vector<TWFileIndex>& unreadable) {
+TWCandidateGroups TWContentsStages::splitByWholeDigests(
+    const std::vector<TWFileIndex>& group, const std::vector<std::optional<TWStrongDigest>>& known,
+    TWContentsReading& reading, const std::function<bool()>& keepGoing,
+    std::vector<TWFileIndex>& unreadable) {
     // The files without a known digest are read whole and hashed. A known digest counts only
     // once its file is found still the version it stands for, and only a digest that another
     // file shares needs that: a file with a digest of its own leaves the set either way.
@@ -379,7 +380,8 @@ TWContentsStages::splitByWholeDigests(const std::vector<TWFileIndex>& group,
         std::vector<std::vector<std::size_t>> sets;
         for (std::size_t start = 0; start < byDigest.size();) {
             std::size_t end = start + 1;
-            while (end < byDigest.size() && std::get<0>(byDigest[end]) == std::get<0>(byDigest[start]))
+            while (end < byDigest.size() &&
+                   std::get<0>(byDigest[end]) == std::get<0>(byDigest[start]))
                 ++end;
             if (end - start >= 2) {
                 std::vector<std::size_t>& same = sets.emplace_back();

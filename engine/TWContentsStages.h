@@ -90,7 +90,7 @@ public:
     static std::uint64_t wholeFileBytes(const TWCandidateGroups& files, const TWFileTable& table);
 
     struct EdgesResult {
-        TWCandidateGroups confirmed; // files of at most kEdgeBytes
+        TWCandidateGroups confirmed;  // files of at most kEdgeBytes
         TWCandidateGroups candidates; // larger files that agree on their edges
     };
     // `known`: digests read while the walk went on, ordered by file (TWHeadPrefetch); let go
@@ -122,7 +122,9 @@ private:
     // Runs one read per job through the scheduler; false when stopped.
     bool read(const std::vector<TWReadScheduler::Job>& jobs, const TWReadScheduler::Read& work);
     void noteUnreadable(TWFileIndex file, bool fork = false);
-    void settle(std::uint64_t files) { progress_.settled.fetch_add(files, std::memory_order_relaxed); }
+    void settle(std::uint64_t files) {
+        progress_.settled.fetch_add(files, std::memory_order_relaxed);
+    }
     // Sets of files with equal values (sorted by value, then file); sets of one dropped.
     template <typename Value>
     TWCandidateGroups splitByValue(const TWCandidateGroups& groups,

@@ -28,9 +28,12 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
     // only, and FIFOs, sockets and devices are never opened.
     TWReadScheduler scheduler(options_, table_);
     TWContentsStages stages(table_, scheduler, progress_, checkpoint_, known_);
-    const TWCandidateGroups files = TWContentsStages::splitByKind(candidates, table_, TWItemKind::regularFile);
-    const TWCandidateGroups links = TWContentsStages::splitByKind(candidates, table_, TWItemKind::symbolicLink);
-    const TWCandidateGroups packages = TWContentsStages::splitByKind(candidates, table_, TWItemKind::package);
+    const TWCandidateGroups files =
+        TWContentsStages::splitByKind(candidates, table_, TWItemKind::regularFile);
+    const TWCandidateGroups links =
+        TWContentsStages::splitByKind(candidates, table_, TWItemKind::symbolicLink);
+    const TWCandidateGroups packages =
+        TWContentsStages::splitByKind(candidates, table_, TWItemKind::package);
     std::uint64_t compared = 0;
     for (const TWCandidateGroups* kind : {&files, &links, &packages})
         for (const auto& group : *kind)
@@ -81,8 +84,9 @@ void TWContentsSweeping::doContentsSweeping(const std::vector<TWWalkGroup>& walk
                 continue;
             const TWStrongDigest* fork = nullptr;
             if (settings_.matchResourceFork) {
-                auto digest = std::lower_bound(forks.begin(), forks.end(), file,
-                                               [](const auto& entry, TWFileIndex f) { return entry.first < f; });
+                auto digest = std::lower_bound(
+                    forks.begin(), forks.end(), file,
+                    [](const auto& entry, TWFileIndex f) { return entry.first < f; });
                 if (digest == forks.end() || digest->first != file || !digest->second)
                     continue; // its fork could not be read
                 fork = &*digest->second;

@@ -9,7 +9,9 @@ TWHeadPrefetch::TWHeadPrefetch(const TWFileTable& table, bool spareSpinningDisks
     : table_(table), spareSpinningDisks_(spareSpinningDisks), known_(known),
       prepare_(std::move(prepare)), thread_([this] { run(); }) {}
 
-TWHeadPrefetch::~TWHeadPrefetch() { finish(); }
+TWHeadPrefetch::~TWHeadPrefetch() {
+    finish();
+}
 
 void TWHeadPrefetch::offer(TWFileIndex file) {
     const TWFileRecord& record = table_.file(file);

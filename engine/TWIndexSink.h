@@ -14,7 +14,8 @@
 class TWIndexSink {
 public:
     virtual ~TWIndexSink() = default;
-    virtual void addFile(const TWFileTable& table, TWFileIndex file, const TWStrongDigest& digest) = 0;
+    virtual void addFile(const TWFileTable& table, TWFileIndex file,
+                         const TWStrongDigest& digest) = 0;
     // After the last file. `complete` is false when the search was stopped before every file
     // was read.
     virtual void finish(bool complete) = 0;

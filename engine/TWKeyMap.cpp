@@ -20,7 +20,9 @@ std::uint64_t TWKeyMap::hashOf(std::string_view key) {
     return fastHashOf({reinterpret_cast<const std::uint8_t*>(key.data()), key.size()});
 }
 
-TWKeyMap::TWKeyMap() { clear(); }
+TWKeyMap::TWKeyMap() {
+    clear();
+}
 TWKeyMap::~TWKeyMap() = default;
 
 void TWKeyMap::clear() {
@@ -93,7 +95,7 @@ void TWKeyMap::grow() {
 }
 
 TWKeyMap::Filing TWKeyMap::file(std::string_view key, std::uint64_t hash, TWFileIndex file,
-                                 const TWFileTable& table) {
+                                const TWFileTable& table) {
     // At most seven slots in ten are used, so probes stay short.
     if ((used_ + 1) * 10 > capacity_ * 7)
         grow();

@@ -11,7 +11,7 @@
 // A group of recorded files that share a key.
 struct TWGroupRecord {
     std::uint32_t count = 0;
-    std::uint64_t size = 0; // the members' sizes added up
+    std::uint64_t size = 0;   // the members' sizes added up
     std::uint64_t keyRef = 0; // the key, in the key map that made the group
 };
 
@@ -51,9 +51,12 @@ public:
     // The same with the key's hash (hashOf) computed before, for a caller that had the key's
     // slot fetched ahead (prefetchSlot): a map of a million keys misses the cache at every
     // look-up otherwise.
-    Filing file(std::string_view key, std::uint64_t hash, TWFileIndex file, const TWFileTable& table);
+    Filing file(std::string_view key, std::uint64_t hash, TWFileIndex file,
+                const TWFileTable& table);
     static std::uint64_t hashOf(std::string_view key);
-    void prefetchSlot(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & (capacity_ - 1)]); }
+    void prefetchSlot(std::uint64_t hash) const {
+        __builtin_prefetch(&slots_[hash & (capacity_ - 1)]);
+    }
 
     // The groups, in the order they were made.
     const std::vector<TWGroupRecord>& groups() const { return groups_; }
@@ -74,7 +77,7 @@ public:
 private:
     struct Slot {
         std::uint32_t hashTag = 0;
-        std::uint32_t value = 0; // a file index, or a group index with kGroupBit set
+        std::uint32_t value = 0;  // a file index, or a group index with kGroupBit set
         std::uint64_t keyRef = 0; // 0: empty; else 1 + where the key starts in the arena
     };
     static constexpr std::uint32_t kGroupBit = 0x80000000u;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-
 TWKnownDigests::TWKnownDigests(const TWFileTable& table, Options options)
     : table_(table), options_(std::move(options)) {}
 
@@ -13,8 +12,9 @@ void TWKnownDigests::load(const std::vector<std::uint64_t>& devices) {
                         [device](const auto& known) { return known.first == device; }))
             continue;
         int index = -1;
-        if (std::optional<std::string> name =
-                options_.cache && options_.volumeIdOf ? options_.volumeIdOf(device) : std::nullopt) {
+        if (std::optional<std::string> name = options_.cache && options_.volumeIdOf
+                                                  ? options_.volumeIdOf(device)
+                                                  : std::nullopt) {
             auto same = std::find_if(volumes_.begin(), volumes_.end(),
                                      [&](const Volume& volume) { return volume.name == *name; });
             if (same == volumes_.end()) {
@@ -63,8 +63,9 @@ TWKnownDigests::Volume TWKnownDigests::loadVolume(const std::string& name) {
         std::vector<std::size_t> order(volume.inodes.size());
         for (std::size_t k = 0; k < order.size(); ++k)
             order[k] = k;
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return volume.inodes[a] < volume.inodes[b]; });
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return volume.inodes[a] < volume.inodes[b];
+        });
         std::vector<std::uint64_t> inodes;
         std::vector<Entry> entries;
         for (std::size_t k : order) {
@@ -106,7 +107,8 @@ std::optional<TWKnownDigests::Known> TWKnownDigests::find(TWFileIndex file) cons
                 if (!known.whole && cached.hasWhole)
                     known.whole = TWStrongDigest{cached.whole};
                 if (!known.edges && cached.hasEdges && record.size > kEdgeBytes) {
-                    known.edges = TWEdgesDigest::ofEdges(TWFastDigest::fromPacked(cached.edges.data()));
+                    known.edges =
+                        TWEdgesDigest::ofEdges(TWFastDigest::fromPacked(cached.edges.data()));
                 }
                 if (cached.hasPicture)
                     known.picture = TWPictureFingerprint::fromStored(cached.picture);
@@ -186,7 +188,8 @@ void TWKnownDigests::commit() {
     for (const Volume& volume : volumes_) {
         std::vector<std::uint64_t> inodes;
         for (std::size_t k = 0; k < volume.inodes.size(); ++k)
-            if (volume.used[k].load(std::memory_order_relaxed) && volume.entries[k].seen < options_.today)
+            if (volume.used[k].load(std::memory_order_relaxed) &&
+                volume.entries[k].seen < options_.today)
                 inodes.push_back(volume.inodes[k]);
         options_.cache->markSeen(volume.name, inodes, options_.today);
     }
@@ -241,8 +244,8 @@ void TWKnownDigests::store(std::vector<Fill> fills) {
                 entry.edges = TWFastDigest::fromPacked(fill.bytes.data());
                 break;
             case Fill::Kind::picture:
-                entry.picture = TWPictureFingerprint::fromStored(
-                    std::span<const std::uint8_t>(fill.bytes.data(), TWPictureFingerprint::kStoredBytes));
+                entry.picture = TWPictureFingerprint::fromStored(std::span<const std::uint8_t>(
+                    fill.bytes.data(), TWPictureFingerprint::kStoredBytes));
                 break;
             }
         }

@@ -3,8 +3,8 @@
 #include "engine/TWContentsReading.h"
 #include "model/TWContentsDigest.h"
 #include "model/TWDigestCache.h"
-#include "model/TWPictureFingerprint.h"
 #include "model/TWFileTable.h"
+#include "model/TWPictureFingerprint.h"
 
 #include <array>
 #include <atomic>

@@ -17,13 +17,14 @@ TWPictureFingerprint fingerprintAt(const TWPictureList& pictures, std::size_t k)
     return {pictures.whole[k], pictures.centre[k], 0, 0};
 }
 
-std::vector<TWNearPicturePair> pairByPair(const TWPictureList& pictures, TWPictureSimilarity level) {
+std::vector<TWNearPicturePair> pairByPair(const TWPictureList& pictures,
+                                          TWPictureSimilarity level) {
     std::vector<TWNearPicturePair> pairs;
     const auto count = static_cast<std::uint32_t>(pictures.size());
     for (std::uint32_t a = 0; a < count; ++a)
         for (std::uint32_t b = a + 1; b < count; ++b)
-            if (auto distance = TWPictureFingerprint::similarDistance(fingerprintAt(pictures, a),
-                                                                      fingerprintAt(pictures, b), level))
+            if (auto distance = TWPictureFingerprint::similarDistance(
+                    fingerprintAt(pictures, a), fingerprintAt(pictures, b), level))
                 pairs.push_back({a, b, static_cast<std::uint8_t>(*distance)});
     return pairs;
 }
@@ -81,8 +82,9 @@ enum class Meeting {
 // One part of a block's buckets, met by one thread.
 TW_COUNTING_BITS
 void meetBuckets(const Bucketed& sorted, const Bucketed& meeting, bool within, bool firstOnly,
-                 std::size_t fromKey, std::size_t toKey, const std::vector<std::uint64_t>& blockMask,
-                 unsigned block, int maximumDistance, std::vector<TWNearPicturePair>& found) {
+                 std::size_t fromKey, std::size_t toKey,
+                 const std::vector<std::uint64_t>& blockMask, unsigned block, int maximumDistance,
+                 std::vector<TWNearPicturePair>& found) {
     // Only a near pair is looked at twice: it is told in the first block it agrees on.
     auto note = [&](std::uint64_t difference, std::uint32_t met, std::uint32_t inTable) {
         const int distance = std::popcount(difference);
@@ -93,7 +95,8 @@ void meetBuckets(const Bucketed& sorted, const Bucketed& meeting, bool within, b
         for (unsigned e = 0; e < block; ++e)
             if ((difference & blockMask[e]) == 0)
                 return;
-        found.push_back({std::min(met, inTable), std::max(met, inTable), static_cast<std::uint8_t>(distance)});
+        found.push_back(
+            {std::min(met, inTable), std::max(met, inTable), static_cast<std::uint8_t>(distance)});
     };
     for (std::size_t key = fromKey; key < toKey; ++key) {
         const std::uint32_t tableStart = sorted.start[key];
@@ -115,8 +118,8 @@ void meetBuckets(const Bucketed& sorted, const Bucketed& meeting, bool within, b
 
 // Finds the pairs of a picture's value to meet and another's whole that differ in at most
 // `maximumDistance` bits (multi-index hashing, above) and adds them to `found`.
-void meetWholes(const TWPictureList& pictures, Meeting meeting, int orientation, int maximumDistance,
-                std::vector<TWNearPicturePair>& found) {
+void meetWholes(const TWPictureList& pictures, Meeting meeting, int orientation,
+                int maximumDistance, std::vector<TWNearPicturePair>& found) {
     const unsigned blocks = static_cast<unsigned>(maximumDistance) + 1;
     std::vector<unsigned> shift(blocks + 1);
     for (unsigned b = 0; b <= blocks; ++b)
@@ -124,12 +127,14 @@ void meetWholes(const TWPictureList& pictures, Meeting meeting, int orientation,
     std::vector<std::uint64_t> blockMask(blocks);
     for (unsigned b = 0; b < blocks; ++b) {
         const unsigned width = shift[b + 1] - shift[b];
-        blockMask[b] = (width == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1)) << shift[b];
+        blockMask[b] = (width == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << width) - 1))
+                       << shift[b];
     }
     const std::size_t count = pictures.size();
     // A few wholes a bucket, in at most 1 MiB of bucket starts.
     const unsigned largestKey = std::min(18u, static_cast<unsigned>(std::bit_width(count)));
-    const unsigned threads = count < 65536 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads =
+        count < 65536 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::vector<TWNearPicturePair>> foundByThread(threads);
     Bucketed sorted;
     Bucketed met;
@@ -161,7 +166,8 @@ void meetWholes(const TWPictureList& pictures, Meeting meeting, int orientation,
 
 } // namespace
 
-std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& pictures, TWPictureSimilarity level) {
+std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& pictures,
+                                                    TWPictureSimilarity level) {
     const std::size_t count = pictures.size();
     if (count < 2)
         return {};
@@ -178,9 +184,11 @@ std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& picture
     for (int orientation = 1; orientation < TWPictureFingerprint::kOrientations; ++orientation)
         meetWholes(pictures, Meeting::turned, orientation, turned, found);
     // A pair met in several ways is found once for each: the closest counts.
-    std::sort(found.begin(), found.end(), [](const TWNearPicturePair& x, const TWNearPicturePair& y) {
-        return std::tie(x.first, x.second, x.distance) < std::tie(y.first, y.second, y.distance);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const TWNearPicturePair& x, const TWNearPicturePair& y) {
+                  return std::tie(x.first, x.second, x.distance) <
+                         std::tie(y.first, y.second, y.distance);
+              });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const TWNearPicturePair& x, const TWNearPicturePair& y) {
                                 return x.first == y.first && x.second == y.second;
@@ -190,7 +198,8 @@ std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& picture
     return found;
 }
 
-std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pictures, TWPictureSimilarity level) {
+std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pictures,
+                                                        TWPictureSimilarity level) {
     const std::vector<TWNearPicturePair> pairs = findNearPicturePairs(pictures, level);
     const std::size_t count = pictures.size();
     const std::span<const std::uint64_t> pixels = pictures.pixels;
@@ -240,13 +249,14 @@ std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pic
             continue;
         for (const TWSimilarPicture& member : group)
             grouped[member.picture] = true;
-        std::sort(group.begin() + 1, group.end(), [&](const TWSimilarPicture& a, const TWSimilarPicture& b) {
-            if (a.distance != b.distance)
-                return a.distance < b.distance;
-            if (pixels[a.picture] != pixels[b.picture])
-                return pixels[a.picture] > pixels[b.picture];
-            return a.picture < b.picture;
-        });
+        std::sort(group.begin() + 1, group.end(),
+                  [&](const TWSimilarPicture& a, const TWSimilarPicture& b) {
+                      if (a.distance != b.distance)
+                          return a.distance < b.distance;
+                      if (pixels[a.picture] != pixels[b.picture])
+                          return pixels[a.picture] > pixels[b.picture];
+                      return a.picture < b.picture;
+                  });
         groups.push_back(std::move(group));
     }
     return groups;

@@ -41,7 +41,8 @@ struct TWPictureList {
 // sorted the same way; only those that share a block value are compared whole (multi-index
 // hashing). A short list is compared pair by pair instead. Besides its input, a million
 // pictures take about 24 bytes each while this runs.
-std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& pictures, TWPictureSimilarity level);
+std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& pictures,
+                                                    TWPictureSimilarity level);
 
 // Groups of similar pictures, none of which chains: each group's first picture is the one with
 // the most pixels (of equals, the one similar to the most others, then the earliest in the
@@ -50,4 +51,5 @@ std::vector<TWNearPicturePair> findNearPicturePairs(const TWPictureList& picture
 // opens a group with all its similar pictures that are in none yet. Members follow their first
 // picture closest first (then most pixels, then list order). Pictures similar to no other are
 // in no group.
-std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pictures, TWPictureSimilarity level);
+std::vector<TWSimilarPictureGroup> groupSimilarPictures(const TWPictureList& pictures,
+                                                        TWPictureSimilarity level);

@@ -22,7 +22,7 @@ constexpr std::size_t kLongestBatch = 64;
 class TWReadQueue {
 public:
     struct Lane {
-        std::vector<std::uint32_t> items; // positions in the job list
+        std::vector<std::uint32_t> items;     // positions in the job list
         std::vector<std::uint32_t> batchEnds; // where each batch ends in items, in order
         std::size_t next = 0;
         std::size_t nextBatch = 0;
@@ -139,15 +139,16 @@ bool TWReadScheduler::run(const std::vector<Job>& jobs, const Read& read,
         // then go to one reader, which opens the folder once for them.
         for (std::size_t k = 1; k <= places.size(); ++k) {
             const std::size_t start = lane.batchEnds.empty() ? 0 : lane.batchEnds.back();
-            const bool folderEnds = k == places.size() ||
-                                    table_.file(jobs[lane.items[k]].file).folder !=
-                                        table_.file(jobs[lane.items[k - 1]].file).folder;
+            const bool folderEnds =
+                k == places.size() || table_.file(jobs[lane.items[k]].file).folder !=
+                                          table_.file(jobs[lane.items[k - 1]].file).folder;
             if (k == places.size() || k - start >= kLongestBatch ||
                 (folderEnds && k - start >= kShortestBatch))
                 lane.batchEnds.push_back(static_cast<std::uint32_t>(k));
         }
         lane.limit = readerCount();
-        if (options_.singleReaderOnRotational && isSpinning(table_.device(table_.file(jobs[lane.items.front()].file))))
+        if (options_.singleReaderOnRotational &&
+            isSpinning(table_.device(table_.file(jobs[lane.items.front()].file))))
             lane.limit = 1;
         lanes.push_back(std::move(lane));
     }
@@ -156,7 +157,8 @@ bool TWReadScheduler::run(const std::vector<Job>& jobs, const Read& read,
     cancelled_.store(false, std::memory_order_relaxed);
     std::mutex mutex;
     std::condition_variable allDone;
-    const unsigned readers = static_cast<unsigned>(std::min<std::size_t>(readerCount(), jobs.size()));
+    const unsigned readers =
+        static_cast<unsigned>(std::min<std::size_t>(readerCount(), jobs.size()));
     unsigned running = readers;
     std::vector<std::thread> threads;
     for (unsigned r = 0; r < readers; ++r) {

@@ -29,7 +29,8 @@ public:
 
     // Runs `read` for every job. Returns false when `checkpoint` asked to stop: the readers
     // then finish the job in hand (which may see cancelled() and give up) and take no other.
-    bool run(const std::vector<Job>& jobs, const Read& read, const std::function<bool()>& checkpoint);
+    bool run(const std::vector<Job>& jobs, const Read& read,
+             const std::function<bool()>& checkpoint);
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     unsigned readerCount() const;
     bool wantsPhysicalOffsets() const { return options_.order == TWContentsReadOrder::physical; }

@@ -25,8 +25,12 @@ namespace {
 
 // ---- Writing ----
 
-void appendNumber(std::string& json, std::int64_t value) { json += std::to_string(value); }
-void appendNumber(std::string& json, std::uint64_t value) { json += std::to_string(value); }
+void appendNumber(std::string& json, std::int64_t value) {
+    json += std::to_string(value);
+}
+void appendNumber(std::string& json, std::uint64_t value) {
+    json += std::to_string(value);
+}
 
 void appendStrings(std::string& json, const std::vector<std::string>& texts) {
     json += '[';
@@ -227,7 +231,14 @@ bool readTimestamp(TWJsonReader& reader, TWTimestamp& time) {
 bool readFile(TWJsonReader& reader, TWSavedFile& file) {
     if (!reader.beginObject())
         return false;
-    enum : unsigned { kPath = 1, kSize = 2, kModified = 4, kChanged = 8, kDevice = 16, kInode = 32 };
+    enum : unsigned {
+        kPath = 1,
+        kSize = 2,
+        kModified = 4,
+        kChanged = 8,
+        kDevice = 16,
+        kInode = 32
+    };
     unsigned seen = 0;
     std::string key;
     while (reader.nextKey(key)) {
@@ -311,21 +322,21 @@ TWSavedResults savedResultsOf(const TWSearchController& search) {
 
 bool writeSavedResults(std::FILE* out, const TWSavedResults& results) {
     TWSavedFile file;
-    return writeDocument(
-        out, results.startFolders, results.referenceFolders, results.params,
-        results.groups.size(), [&](std::size_t g, std::string& json) {
-            const auto& nodes = results.groups[g]->fsNodes();
-            for (std::size_t n = 0; n < nodes.size(); ++n) {
-                json += n == 0 ? "\n      " : ",\n      ";
-                const TWFileSystemPath& node = *nodes[n];
-                file.path.clear();
-                node.appendAbsolutePath(file.path);
-                file.version = node.seenStat() ? node.seenStat()->version() : TWFileVersion();
-                file.reference = node.isReference();
-                file.kept = results.kept.contains(&node);
-                appendFile(json, file);
-            }
-        });
+    return writeDocument(out, results.startFolders, results.referenceFolders, results.params,
+                         results.groups.size(), [&](std::size_t g, std::string& json) {
+                             const auto& nodes = results.groups[g]->fsNodes();
+                             for (std::size_t n = 0; n < nodes.size(); ++n) {
+                                 json += n == 0 ? "\n      " : ",\n      ";
+                                 const TWFileSystemPath& node = *nodes[n];
+                                 file.path.clear();
+                                 node.appendAbsolutePath(file.path);
+                                 file.version =
+                                     node.seenStat() ? node.seenStat()->version() : TWFileVersion();
+                                 file.reference = node.isReference();
+                                 file.kept = results.kept.contains(&node);
+                                 appendFile(json, file);
+                             }
+                         });
 }
 
 bool writeSavedDocument(std::FILE* out, const TWSavedDocument& document) {
@@ -462,7 +473,8 @@ TWSavedResultsLoading loadSavedResults(const std::string& path) {
     if (resolved.empty())
         return failed(errno);
     errno = 0;
-    TWFileDescriptor fd = openRegularFileForReading(TWItemLocation{AT_FDCWD, resolved.c_str()}, 0, &info);
+    TWFileDescriptor fd =
+        openRegularFileForReading(TWItemLocation{AT_FDCWD, resolved.c_str()}, 0, &info);
     if (!fd) {
         if (errno == 0)
             return unexpectedOf(notRegular); // replaced meanwhile
@@ -490,9 +502,11 @@ std::string savedResultsProblemText(const std::string& file, const TWSavedResult
     case Kind::unreadable:
         return "cannot read '" + file + "': " + std::strerror(problem.error);
     case Kind::notRegularFile:
-        return "'" + file + "' is not a regular file; saved results are read from regular files only";
+        return "'" + file +
+               "' is not a regular file; saved results are read from regular files only";
     case Kind::foreign:
-        return "'" + file + "' is not a Twinfind results file (one written by --save or by "
+        return "'" + file +
+               "' is not a Twinfind results file (one written by --save or by "
                "File > Save Results...)";
     case Kind::newerVersion:
         return "'" + file + "' was saved by a newer Twinfind (results format version " +

@@ -77,12 +77,12 @@ int saveResultsToFile(const std::string& path, const TWSavedResults& results);
 struct TWSavedResultsProblem {
     enum class Kind {
         none,
-        unreadable,   // the file could not be read; `error` is the errno
+        unreadable,     // the file could not be read; `error` is the errno
         notRegularFile, // a FIFO, a device, a folder: results are read from regular files only
-        foreign,      // no results file: not a JSON object whose first key is "format"
-                      // with the value "twinfind-results"
-        newerVersion, // a results file of a later version (`version`) than this one reads
-        malformed,    // a results file that breaks the format at `line`, `column`
+        foreign,        // no results file: not a JSON object whose first key is "format"
+                        // with the value "twinfind-results"
+        newerVersion,   // a results file of a later version (`version`) than this one reads
+        malformed,      // a results file that breaks the format at `line`, `column`
     };
     Kind kind = Kind::none;
     int error = 0;
@@ -118,8 +118,8 @@ TWSavedDocumentReading parseSavedResults(std::string_view text);
 // The saved results checked against the disk now, as a search would leave them.
 struct TWLoadedResults {
     TWSavedResults results;
-    std::size_t filesGone = 0;    // missing now
-    std::size_t filesChanged = 0; // present, but not the version saved
+    std::size_t filesGone = 0;     // missing now
+    std::size_t filesChanged = 0;  // present, but not the version saved
     std::size_t groupsLeftOut = 0; // left with fewer than two files
 };
 

@@ -51,9 +51,8 @@ void TWSearchController::updateStartPaths() {
     std::vector<std::string> order;
     for (const std::string& path : paths)
         order.push_back(standardizeStartPath(path));
-    referenceFolders_ = TWFolderList(
-        std::vector<std::string>(order.begin() + static_cast<std::ptrdiff_t>(givenStartPaths_.size()),
-                                 order.end()));
+    referenceFolders_ = TWFolderList(std::vector<std::string>(
+        order.begin() + static_cast<std::ptrdiff_t>(givenStartPaths_.size()), order.end()));
     startFolderOrder_ = TWFolderList(std::move(order));
 
     startPaths_.clear();
@@ -136,7 +135,8 @@ TWSearchRun::Setup TWSearchController::runSetup() const {
 void TWSearchController::threadedSearchStart(TWSearchRun::Setup setup) {
     TWSearchRun::Reports reports;
     reports.stopRequested = [this] { return finishedSearch(); };
-    reports.status = [this](TWStatusText status, std::uint64_t bytesRead, std::uint64_t bytesToRead) {
+    reports.status = [this](TWStatusText status, std::uint64_t bytesRead,
+                            std::uint64_t bytesToRead) {
         postStatus(std::move(status), bytesRead, bytesToRead);
     };
     reports.skipped = [this](TWSkippedItem item) { noteSkipped(std::move(item)); };
@@ -145,7 +145,8 @@ void TWSearchController::threadedSearchStart(TWSearchRun::Setup setup) {
 
     auto self = shared_from_this();
     mainThread_.performOnMainThread(
-        [self, result = std::move(result)]() mutable { self->endSearch(std::move(result)); }, false);
+        [self, result = std::move(result)]() mutable { self->endSearch(std::move(result)); },
+        false);
 }
 
 void TWSearchController::postStatus(TWStatusText status, std::uint64_t bytesRead,
@@ -213,7 +214,9 @@ std::uint64_t TWSearchController::size() const {
     return total;
 }
 
-std::string TWSearchController::sizeString() const { return stringForFileSize(size()); }
+std::string TWSearchController::sizeString() const {
+    return stringForFileSize(size());
+}
 
 TWStatusText TWSearchController::summaryStatus() const {
     const auto groups = static_cast<std::int64_t>(groupCount());

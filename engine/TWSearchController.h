@@ -125,7 +125,8 @@ private:
     TWSearchRun::Setup runSetup() const;
     // Worker side: one run (TWSearchRun), reporting to the main thread.
     void threadedSearchStart(TWSearchRun::Setup setup);
-    void postStatus(TWStatusText status, std::uint64_t bytesRead = 0, std::uint64_t bytesToRead = 0);
+    void postStatus(TWStatusText status, std::uint64_t bytesRead = 0,
+                    std::uint64_t bytesToRead = 0);
     // Hands a skipped item to the main thread, without waiting.
     void noteSkipped(TWSkippedItem item);
 
@@ -164,6 +165,6 @@ private:
 
     mutable std::mutex lock_;
     bool finishedSearch_ = false;
-    bool running_ = false; // main thread: a worker has been started and endSearch has not run
+    bool running_ = false;       // main thread: a worker has been started and endSearch has not run
     bool stopRequested_ = false; // main thread: the user stopped the current or last run
 };

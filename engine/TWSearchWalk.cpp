@@ -49,8 +49,8 @@ TWSearchWalk::TWSearchWalk(const TWSearchSettings& settings, TWFileTable& table,
         const std::string folder = standardizeStartPath(given);
         struct stat info;
         if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            excludedFolders_.insert({static_cast<std::uint64_t>(info.st_dev),
-                                     static_cast<std::uint64_t>(info.st_ino)});
+            excludedFolders_.insert(
+                {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
     }
 }
 
@@ -61,8 +61,8 @@ bool TWSearchWalk::isInExcludedFolder(const std::string& path, bool isDirectory)
     while (!folder.empty()) {
         struct stat info;
         if (::stat(folder.c_str(), &info) == 0 &&
-            excludedFolders_.contains({static_cast<std::uint64_t>(info.st_dev),
-                                       static_cast<std::uint64_t>(info.st_ino)}))
+            excludedFolders_.contains(
+                {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}))
             return true;
         if (folder == "/")
             break;
@@ -170,7 +170,8 @@ TWWalkAction TWSearchWalk::visitEntry(const TWWalkEntry& entry) {
     // read as part of that file, never recorded, keyed or shown as a file of its own.
     if (entry.stat.isRegularFile() && entry.folder.isCompanionOfListedEntry(entry.name))
         return TWWalkAction::skip;
-    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_, &attributeSupport_);
+    TWItemView item(entry.folder, entry.name, entry.stat, folder == rootFolder_,
+                    &attributeSupport_);
     bool isDirectory = false;
     if (!filter_.shouldProcessNode(item, isDirectory)) {
         // Told only of what it would have taken: not of what a filter leaves out anyway.

@@ -108,7 +108,8 @@ TWSimilarPictures::Result TWSimilarPictures::group(const TWCandidateGroups& cand
             positions.push_back(position);
         }
         first += candidate.size();
-        for (const TWSimilarPictureGroup& similar : groupSimilarPictures({whole, centre, pixels}, level_)) {
+        for (const TWSimilarPictureGroup& similar :
+             groupSimilarPictures({whole, centre, pixels}, level_)) {
             Group& group = result.groups.emplace_back();
             for (const TWSimilarPicture& member : similar) {
                 const std::size_t position = positions[member.picture];
@@ -116,7 +117,8 @@ TWSimilarPictures::Result TWSimilarPictures::group(const TWCandidateGroups& cand
                 TWPictureFacts facts;
                 facts.width = fingerprints[position]->width;
                 facts.height = fingerprints[position]->height;
-                facts.similarity = static_cast<std::uint8_t>(TWPictureFingerprint::similarityPercent(member.distance));
+                facts.similarity = static_cast<std::uint8_t>(
+                    TWPictureFingerprint::similarityPercent(member.distance));
                 group.facts.push_back(facts);
             }
         }
@@ -160,7 +162,9 @@ void TWSimilarPictures::markIdentical(std::vector<Group>& groups, TWReadSchedule
         const std::uint32_t set = nextSet[g]++;
         for (TWFileIndex file : same) {
             auto member = std::find(groups[g].files.begin(), groups[g].files.end(), file);
-            groups[g].facts[static_cast<std::size_t>(member - groups[g].files.begin())].identicalSet = set;
+            groups[g]
+                .facts[static_cast<std::size_t>(member - groups[g].files.begin())]
+                .identicalSet = set;
         }
     }
 }

@@ -29,7 +29,7 @@
 class TWSimilarPictures {
 public:
     struct Group {
-        std::vector<TWFileIndex> files; // the first picture first
+        std::vector<TWFileIndex> files;    // the first picture first
         std::vector<TWPictureFacts> facts; // beside them
     };
     struct Undecodable {
@@ -39,8 +39,8 @@ public:
     struct Result {
         std::vector<Group> groups;
         std::vector<Undecodable> undecodable; // by file
-        std::uint64_t decoded = 0;  // fingerprints decoded in this run
-        std::uint64_t fromCache = 0; // fingerprints the cache knew
+        std::uint64_t decoded = 0;            // fingerprints decoded in this run
+        std::uint64_t fromCache = 0;          // fingerprints the cache knew
     };
 
     TWSimilarPictures(const TWFileTable& table, TWPictureSimilarity level,

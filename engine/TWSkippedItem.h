@@ -8,12 +8,12 @@
 // are no such items.
 struct TWSkippedItem {
     enum class Reason {
-        unreadable,      // `error` (an errno) says why
-        changed,         // replaced, written to or moved since the walk met it
-        removed,         // gone since the walk met it
+        unreadable,       // `error` (an errno) says why
+        changed,          // replaced, written to or moved since the walk met it
+        removed,          // gone since the walk met it
         unreadableInside, // a package with something inside that could not be read whole
         unreadableFork,   // a file whose resource fork could not be read
-        undecodable       // a file named like a picture that is none we can decode: `detail` says why
+        undecodable // a file named like a picture that is none we can decode: `detail` says why
     };
     std::string path; // raw bytes
     Reason reason = Reason::unreadable;

@@ -19,7 +19,8 @@ std::string expandTilde(const std::string& path) {
     if (path.empty() || path[0] != '~')
         return path;
     const std::size_t slash = path.find('/');
-    const std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    const std::string user =
+        path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     std::string home;
     if (user.empty()) {
         home = homeFolder();

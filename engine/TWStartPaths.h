@@ -10,7 +10,7 @@ struct TWStartPathProblem {
         missing,    // nothing is there (or a folder above it cannot be searched)
         unreadable, // there, but it cannot be read or listed
     };
-    std::string path; // as given
+    std::string path;         // as given
     std::string standardized; // as the search would have walked it; empty for an empty path
     Kind kind = Kind::missing;
     int error = 0; // the errno that told, where one did

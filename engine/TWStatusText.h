@@ -37,7 +37,8 @@ inline constexpr const char* kCleaningUp = "Cleaning up...";
 inline constexpr const char* kFoundMatches = "Found %qu matches in %qu groups...";
 inline constexpr const char* kFoundPossibleMatches = "Found %qu possible matches in %qu groups...";
 inline constexpr const char* kFindingContentMatches = "Finding exact content matches...";
-inline constexpr const char* kCheckingFile = "Finding exact content matches...checking file %ld of %ld";
+inline constexpr const char* kCheckingFile =
+    "Finding exact content matches...checking file %ld of %ld";
 inline constexpr const char* kComparingPictures = "Comparing pictures...picture %ld of %ld";
 inline constexpr const char* kFoundSummary = "Found %d files in %d matching groups (%@).";
 // With whole folders: every group is one of folders or one of files.

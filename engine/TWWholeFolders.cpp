@@ -41,8 +41,9 @@ std::vector<Index> topmostMembers(const std::vector<Index>& members, IsCovered i
 
 } // namespace
 
-TWWholeFolders::Result TWWholeFolders::group(std::shared_ptr<const TWFileTable> table,
-                                             const std::vector<std::vector<TWFileIndex>>& fileGroups) const {
+TWWholeFolders::Result
+TWWholeFolders::group(std::shared_ptr<const TWFileTable> table,
+                      const std::vector<std::vector<TWFileIndex>>& fileGroups) const {
     Result result;
     auto tree = std::make_shared<TWFolderTree>(table);
     const std::size_t folderCount = table->folderCount();
@@ -120,7 +121,8 @@ TWWholeFolders::Result TWWholeFolders::group(std::shared_ptr<const TWFileTable> 
             appendNumber(text, number);
         }
         signature[folder] =
-            signatures.try_emplace(text, static_cast<std::uint32_t>(signatures.size())).first->second;
+            signatures.try_emplace(text, static_cast<std::uint32_t>(signatures.size()))
+                .first->second;
     }
     signatures.clear();
 

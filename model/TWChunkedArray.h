@@ -36,7 +36,9 @@ public:
     std::size_t size() const { return size_; }
     bool isFull() const { return size_ == kCapacity; }
 
-    T& operator[](std::size_t index) { return chunks_[index >> ChunkBits][index & (kChunkSize - 1)]; }
+    T& operator[](std::size_t index) {
+        return chunks_[index >> ChunkBits][index & (kChunkSize - 1)];
+    }
     const T& operator[](std::size_t index) const {
         return chunks_[index >> ChunkBits][index & (kChunkSize - 1)];
     }

@@ -63,8 +63,7 @@ std::optional<Place> placeOf(TWCleanupMember& member) {
 
 TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const TWTrash& trash) {
     TWCleanupPlan plan;
-    const bool linking =
-        action == TWCleanupAction::hardLink || action == TWCleanupAction::reflink;
+    const bool linking = action == TWCleanupAction::hardLink || action == TWCleanupAction::reflink;
     // A move to another folder loses no copy: it needs none to stay.
     const bool needsCopyThatStays = action != TWCleanupAction::moveToFolder;
     std::set<TWFileIdentity, IdentityOrder> stayingIds, actingIds;
@@ -75,8 +74,8 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
         if (!member.seen)
             continue;
         const auto place = placeOf(member);
-        const bool repeated = stayingIds.contains(member.seen->identity) ||
-                              (place && stayingPlaces.contains(*place));
+        const bool repeated =
+            stayingIds.contains(member.seen->identity) || (place && stayingPlaces.contains(*place));
         stayingIds.insert(member.seen->identity);
         if (place)
             stayingPlaces.insert(*place);
@@ -92,9 +91,9 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
     // more than "no copy".
     bool referenceRefused = false;
     for (const TWCleanupMember& member : group.staying)
-        referenceRefused = referenceRefused || (action == TWCleanupAction::hardLink &&
-                                                member.isReference && member.seen &&
-                                                !isInTrash(member, trash));
+        referenceRefused =
+            referenceRefused || (action == TWCleanupAction::hardLink && member.isReference &&
+                                 member.seen && !isInTrash(member, trash));
 
     for (std::size_t a = 0; a < group.acting.size(); ++a) {
         TWCleanupMember& member = group.acting[a];
@@ -104,7 +103,8 @@ TWCleanupPlan planCleanup(TWCleanupGroup& group, TWCleanupAction action, const T
             continue;
         }
         const auto place = placeOf(member);
-        if (stayingIds.contains(member.seen->identity) || (place && stayingPlaces.contains(*place))) {
+        if (stayingIds.contains(member.seen->identity) ||
+            (place && stayingPlaces.contains(*place))) {
             skip(TWCleanupSkip::isStayingCopy);
             continue;
         }

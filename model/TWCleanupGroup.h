@@ -15,9 +15,9 @@ class TWTrash;
 
 // What a clean-up does with the files that do not stay.
 enum class TWCleanupAction {
-    trash,    // move them to the Trash
-    hardLink, // replace each with a hard link to its kept copy
-    reflink,  // let each share its kept copy's blocks
+    trash,        // move them to the Trash
+    hardLink,     // replace each with a hard link to its kept copy
+    reflink,      // let each share its kept copy's blocks
     moveToFolder, // move them into a folder the user chose, on their own file system: nothing
                   // is lost, so no copy needs to stay and nothing is compared
 };
@@ -30,9 +30,9 @@ struct TWCleanupMember {
     TWFolderRoute folder;               // the item's folder, reached again by identity
     // A whole folder of a whole-folder group: what the search recorded below it.
     std::shared_ptr<const TWRecordedFolder> recordedFolder;
-    std::uint64_t size = 0;             // what acting on it frees (a whole folder's total)
-    bool isReference = false;           // in a reference folder: never acted on
-    const void* tag = nullptr;          // the caller's (its node), handed back in outcomes
+    std::uint64_t size = 0;    // what acting on it frees (a whole folder's total)
+    bool isReference = false;  // in a reference folder: never acted on
+    const void* tag = nullptr; // the caller's (its node), handed back in outcomes
 
     // The last component of the path: the item's name in its folder.
     std::string name() const;

@@ -165,17 +165,19 @@ TWCleanupOutcome TWCleanupRun::actOn(TWCleanupMember& member, Kept& kept,
         } else {
             const std::uint64_t before = bytesCompared_;
             comparison = compareItemsAsSeen(
-                kept.location(), kept.expected, where, *member.seen, [&](std::uint64_t done) {
-                    return !keepGoing || keepGoing(before + done);
-                });
+                kept.location(), kept.expected, where, *member.seen,
+                [&](std::uint64_t done) { return !keepGoing || keepGoing(before + done); });
             if (comparison == TWItemComparison::same && kept.member->recordedFolder &&
                 !kept.member->recordedFolder->isUnchangedAt(kept.location()))
                 comparison = TWItemComparison::changed;
         }
         switch (comparison) {
-        case TWItemComparison::same: break;
-        case TWItemComparison::different: return skipped(member, Skip::different);
-        case TWItemComparison::unreadable: return skipped(member, Skip::unreadable);
+        case TWItemComparison::same:
+            break;
+        case TWItemComparison::different:
+            return skipped(member, Skip::different);
+        case TWItemComparison::unreadable:
+            return skipped(member, Skip::unreadable);
         case TWItemComparison::cancelled:
             cancelled_ = true;
             return skipped(member, Skip::cancelled);
@@ -262,12 +264,23 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
         using Status = TWHardLinkOutcome::Status;
         TWCleanupOutcome outcome = done;
         switch (linked.status) {
-        case Status::linked: break;
-        case Status::fileChanged: outcome = skipped(member, Skip::fileChanged); break;
-        case Status::keptChanged: outcome = skipped(member, Skip::keptChanged); break;
-        case Status::crossDevice: outcome = skipped(member, Skip::crossDevice, linked.error); break;
-        case Status::noExchange: outcome = skipped(member, Skip::noExchange, linked.error); break;
-        case Status::failed: outcome = skipped(member, Skip::failed, linked.error); break;
+        case Status::linked:
+            break;
+        case Status::fileChanged:
+            outcome = skipped(member, Skip::fileChanged);
+            break;
+        case Status::keptChanged:
+            outcome = skipped(member, Skip::keptChanged);
+            break;
+        case Status::crossDevice:
+            outcome = skipped(member, Skip::crossDevice, linked.error);
+            break;
+        case Status::noExchange:
+            outcome = skipped(member, Skip::noExchange, linked.error);
+            break;
+        case Status::failed:
+            outcome = skipped(member, Skip::failed, linked.error);
+            break;
         }
         outcome.strandedPath = linked.strandedTemporary.empty()
                                    ? std::string()
@@ -281,13 +294,21 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
             shareBlocks(kept->location(), kept->expected.version(), where, seen.version());
         using Status = TWBlockSharingOutcome::Status;
         switch (shared.status) {
-        case Status::shared: done.bytes = shared.bytesShared; return done;
-        case Status::fileChanged: return skipped(member, Skip::fileChanged);
-        case Status::keptChanged: return skipped(member, Skip::keptChanged);
-        case Status::different: return skipped(member, Skip::different);
-        case Status::unsupported: return skipped(member, Skip::noBlockSharing, shared.error);
-        case Status::crossDevice: return skipped(member, Skip::crossDevice, shared.error);
-        case Status::failed: return skipped(member, Skip::failed, shared.error);
+        case Status::shared:
+            done.bytes = shared.bytesShared;
+            return done;
+        case Status::fileChanged:
+            return skipped(member, Skip::fileChanged);
+        case Status::keptChanged:
+            return skipped(member, Skip::keptChanged);
+        case Status::different:
+            return skipped(member, Skip::different);
+        case Status::unsupported:
+            return skipped(member, Skip::noBlockSharing, shared.error);
+        case Status::crossDevice:
+            return skipped(member, Skip::crossDevice, shared.error);
+        case Status::failed:
+            return skipped(member, Skip::failed, shared.error);
         }
         break;
     }
@@ -300,9 +321,12 @@ TWCleanupOutcome TWCleanupRun::act(TWCleanupMember& member, int folderFd, const 
                 folderFd, name.c_str(), destinationFd_, target.c_str(), seen, beforeAct);
             const std::string targetPath = TWPathText::join(destinationPath_, target);
             switch (moved.status) {
-            case Status::renamed: done.newPath = targetPath; return done;
+            case Status::renamed:
+                done.newPath = targetPath;
+                return done;
             case Status::notAsSeen:
-            case Status::putBack: return skipped(member, Skip::fileChanged);
+            case Status::putBack:
+                return skipped(member, Skip::fileChanged);
             case Status::stranded: {
                 TWCleanupOutcome outcome = skipped(member, Skip::stranded, moved.error);
                 outcome.strandedPath = targetPath;

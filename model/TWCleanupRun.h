@@ -20,13 +20,13 @@ struct TWCleanupOutcome {
     const TWCleanupMember* member = nullptr;
     const TWCleanupMember* kept = nullptr; // the kept copy it was checked against, when one was
     TWCleanupSkip why = TWCleanupSkip::none;
-    int error = 0;                 // errno, where a call failed
-    std::string newPath;           // trash: where the item is now
-    std::string companionNewPath;  // trash: where its AppleDouble companion went
-    std::string strandedPath;      // a name left behind that the user should know of: an item
-                                   // that moved and could not be put back, or a temporary link
-    std::uint64_t bytes = 0;       // done: the member's size
-    bool lastLink = false;         // hard link: its inode had no other name, so its space is freed
+    int error = 0;                // errno, where a call failed
+    std::string newPath;          // trash: where the item is now
+    std::string companionNewPath; // trash: where its AppleDouble companion went
+    std::string strandedPath;     // a name left behind that the user should know of: an item
+                                  // that moved and could not be put back, or a temporary link
+    std::uint64_t bytes = 0;      // done: the member's size
+    bool lastLink = false;        // hard link: its inode had no other name, so its space is freed
 };
 
 // The one place where clean-up actions act on files, for the command line and the results

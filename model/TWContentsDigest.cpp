@@ -70,7 +70,9 @@ TWFastDigest TWFastHasher::digest() const {
     return {hash.high64, hash.low64};
 }
 
-void TWFastHasher::reset() { XXH3_128bits_reset(state_->state); }
+void TWFastHasher::reset() {
+    XXH3_128bits_reset(state_->state);
+}
 
 // ---- Strong digests piece by piece ----
 
@@ -118,7 +120,9 @@ TWStrongDigest TWStrongHasher::digest() {
     return result;
 }
 
-void TWStrongHasher::reset() { EVP_DigestInit_ex(state_->context, sha256(), nullptr); }
+void TWStrongHasher::reset() {
+    EVP_DigestInit_ex(state_->context, sha256(), nullptr);
+}
 
 void TWStrongHasher::copyFrom(const TWStrongHasher& other) {
     EVP_MD_CTX_copy_ex(state_->context, other.state_->context);

@@ -70,13 +70,14 @@ ON CONFLICT(volume, inode) DO UPDATE SET
     size = excluded.size, modified_s = excluded.modified_s, modified_ns = excluded.modified_ns,
     changed_s = excluded.changed_s, changed_ns = excluded.changed_ns, seen = excluded.seen
 )SQL";
-const char* const kMarkSeen = "UPDATE file SET seen = ? WHERE volume = ? AND inode = ? AND seen < ?";
+const char* const kMarkSeen =
+    "UPDATE file SET seen = ? WHERE volume = ? AND inode = ? AND seen < ?";
 const char* const kSelectPruned = "SELECT value FROM about WHERE key = 'pruned'";
 const char* const kDeleteUnseen = "DELETE FROM file WHERE seen < ?";
 const char* const kNotePruned = "INSERT INTO about(key, value) VALUES('pruned', ?) "
                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-const char* const kStatements[] = {kSelectFiles, kCountFiles, kCountAllFiles, kInsertVolume,
-                                   kSelectVolume, kUpsertFile, kMarkSeen, kSelectPruned,
+const char* const kStatements[] = {kSelectFiles,  kCountFiles, kCountAllFiles, kInsertVolume,
+                                   kSelectVolume, kUpsertFile, kMarkSeen,      kSelectPruned,
                                    kDeleteUnseen, kNotePruned};
 
 // A prepared statement, finalised when it goes.
@@ -84,18 +85,22 @@ class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
         if (db)
-            result_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+            result_ =
+                sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
     }
     ~Statement() { sqlite3_finalize(statement_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     // SQLITE_OK when it could be prepared, else why not.
-    int prepared() const { return statement_ ? SQLITE_OK : (result_ == SQLITE_OK ? SQLITE_ERROR : result_); }
+    int prepared() const {
+        return statement_ ? SQLITE_OK : (result_ == SQLITE_OK ? SQLITE_ERROR : result_);
+    }
     sqlite3_stmt* get() const { return statement_; }
     void bind(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
     void bind(int index, std::string_view text) {
-        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
     }
     void bindBlob(int index, const void* bytes, std::size_t length) {
         sqlite3_bind_blob(statement_, index, bytes, static_cast<int>(length), SQLITE_TRANSIENT);
@@ -146,7 +151,9 @@ TWDigestCache::TWDigestCache(std::string path) : path_(std::move(path)) {
     }
 }
 
-TWDigestCache::~TWDigestCache() { closeDatabase(); }
+TWDigestCache::~TWDigestCache() {
+    closeDatabase();
+}
 
 std::string TWDigestCache::defaultPath() {
     const std::string folder = cacheHomeFolder();
@@ -201,7 +208,9 @@ bool TWDigestCache::openDatabase() {
     }
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
     sqlite3_extended_result_codes(db_, 1);
-    auto run = [this](const char* sql) { return succeeded(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); };
+    auto run = [this](const char* sql) {
+        return succeeded(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+    };
     std::optional<std::int64_t> version;
     {
         Statement read(db_, "PRAGMA user_version");
@@ -217,8 +226,8 @@ bool TWDigestCache::openDatabase() {
     // alone; 0 is a new database, and 1 one that gains the fingerprints' column.
     if (version && *version < 0)
         damaged_ = true;
-    if (!version || *version > kSchemaVersion || *version < 0 ||
-        !run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") || !run(kSchema)) {
+    if (!version || *version > kSchemaVersion || *version < 0 || !run("PRAGMA journal_mode=WAL") ||
+        !run("PRAGMA synchronous=NORMAL") || !run(kSchema)) {
         closeDatabase();
         return false;
     }
@@ -359,7 +368,8 @@ bool TWDigestCache::forEachFileOn(std::string_view volume,
         file.seen = select.integer(8);
         file.picture.reset();
         if (const std::uint8_t* picture = select.blob(9, TWPictureFingerprint::kStoredBytes))
-            file.picture = TWPictureFingerprint::fromStored({picture, TWPictureFingerprint::kStoredBytes});
+            file.picture =
+                TWPictureFingerprint::fromStored({picture, TWPictureFingerprint::kStoredBytes});
         visit(file);
     }
     return succeeded(result);

@@ -34,7 +34,8 @@ struct TWCachedFile {
     std::optional<TWPictureFingerprint> picture;
     std::int64_t seen = 0; // the day (since 1970-01-01, UTC) a search last asked for it
 
-    bool isVersion(std::uint64_t size, const TWTimestamp& modified, const TWTimestamp& changed) const {
+    bool isVersion(std::uint64_t size, const TWTimestamp& modified,
+                   const TWTimestamp& changed) const {
         return this->size == size && this->modified == modified && this->changed == changed;
     }
 };
@@ -81,7 +82,8 @@ public:
     // The files kept for `volume`, one by one, in the database's order (inodes as signed
     // numbers). False when the table turned out damaged part way: the files visited so far
     // prove nothing then.
-    bool forEachFileOn(std::string_view volume, const std::function<void(const TWCachedFile&)>& visit);
+    bool forEachFileOn(std::string_view volume,
+                       const std::function<void(const TWCachedFile&)>& visit);
     // How many files are kept for `volume`, to make room before forEachFileOn().
     std::size_t fileCountOn(std::string_view volume);
     // Keeps `files` (one transaction). A file kept before at the same version keeps the

@@ -52,28 +52,34 @@ bool isLater(const std::optional<TWTimestamp>& a, const std::optional<TWTimestam
 } // namespace
 
 TWFileSystemPath* TWDuplicateGroup::oldestNode() const {
-    return chooseMember(fsNodes_, [](TWFileSystemPath& n) { return n.modified(); }, isEarlier);
+    return chooseMember(
+        fsNodes_, [](TWFileSystemPath& n) { return n.modified(); }, isEarlier);
 }
 
 TWFileSystemPath* TWDuplicateGroup::newestNode() const {
-    return chooseMember(fsNodes_, [](TWFileSystemPath& n) { return n.modified(); }, isLater);
+    return chooseMember(
+        fsNodes_, [](TWFileSystemPath& n) { return n.modified(); }, isLater);
 }
 
 TWFileSystemPath* TWDuplicateGroup::biggestNode() const {
-    return chooseMember(fsNodes_, [](TWFileSystemPath& n) { return n.fileSize(); },
-                        [](std::uint64_t a, std::uint64_t b) { return a > b; });
+    return chooseMember(
+        fsNodes_, [](TWFileSystemPath& n) { return n.fileSize(); },
+        [](std::uint64_t a, std::uint64_t b) { return a > b; });
 }
 
 TWFileSystemPath* TWDuplicateGroup::smallestNode() const {
-    return chooseMember(fsNodes_, [](TWFileSystemPath& n) { return n.fileSize(); },
-                        [](std::uint64_t a, std::uint64_t b) { return a < b; });
+    return chooseMember(
+        fsNodes_, [](TWFileSystemPath& n) { return n.fileSize(); },
+        [](std::uint64_t a, std::uint64_t b) { return a < b; });
 }
 
 std::uint64_t TWDuplicateGroup::size() {
     return size_; // kept as members come and go: no member is read again
 }
 
-std::string TWDuplicateGroup::sizeString() { return stringForFileSize(size()); }
+std::string TWDuplicateGroup::sizeString() {
+    return stringForFileSize(size());
+}
 
 int TWDuplicateGroup::sizeCompare(TWDuplicateGroup& other) {
     std::uint64_t mine = size();

@@ -167,7 +167,9 @@ TWFolderRoute TWFileSystemPath::folderRoute() const {
     return TWFolderRoute(parentOf(byPath_->absolutePath));
 }
 
-bool TWFileSystemPath::isReadable() const { return isReadableItem(locate().get(), nullptr); }
+bool TWFileSystemPath::isReadable() const {
+    return isReadableItem(locate().get(), nullptr);
+}
 
 bool TWFileSystemPath::isVisible() const {
     const std::string name = lastPathComponent();
@@ -183,7 +185,9 @@ bool TWFileSystemPath::isVisible() const {
     return !(info && info->isInvisible());
 }
 
-std::string TWFileSystemPath::displayName() const { return displayTextForBytes(lastPathComponent()); }
+std::string TWFileSystemPath::displayName() const {
+    return displayTextForBytes(lastPathComponent());
+}
 
 std::uint64_t TWFileSystemPath::fileSize() {
     if (haveSize_)
@@ -235,7 +239,9 @@ std::uint64_t TWFileSystemPath::resourceForkSize() const {
     return TWMacMetadata::resourceForkSize(locate().get());
 }
 
-std::string TWFileSystemPath::sizeString() { return stringForFileSize(fileSize()); }
+std::string TWFileSystemPath::sizeString() {
+    return stringForFileSize(fileSize());
+}
 
 int TWFileSystemPath::sizeCompare(TWFileSystemPath& other) {
     std::uint64_t mine = fileSize();

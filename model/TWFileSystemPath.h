@@ -76,7 +76,7 @@ public:
     std::string parentPath() const;
     bool isReadable() const;
     bool isVisible() const;
-    std::string displayName() const;   // the name as UTF-8 text, for people
+    std::string displayName() const; // the name as UTF-8 text, for people
 
     // Attribute methods.
     std::uint64_t fileSize();
@@ -85,7 +85,7 @@ public:
     bool exists() const; // follows a final link: a dangling link does not exist
     std::optional<TWTimestamp> created() const;
     std::optional<TWTimestamp> modified() const;
-    std::string fileHFSTypeCode() const;    // "'TEXT'", or "" when the file has none
+    std::string fileHFSTypeCode() const; // "'TEXT'", or "" when the file has none
     std::string fileHFSCreatorCode() const;
     std::uint64_t resourceForkSize() const; // 0 for folders, and when there is none
     std::string sizeString();
@@ -137,7 +137,7 @@ private:
 
     const TWFileTable* table_ = nullptr; // a recorded file, until it moves
     TWFileIndex index_ = kNoIndex;
-    std::unique_ptr<ByPath> byPath_;     // a node made from a path, or one that has moved
+    std::unique_ptr<ByPath> byPath_; // a node made from a path, or one that has moved
     std::uint64_t fileSize_ = 0;
     bool isDir_ = false;
     bool isLink_ = false;

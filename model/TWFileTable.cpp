@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <mutex>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -49,7 +49,8 @@ std::uint32_t TWFileTable::deviceIndex(std::uint64_t device) {
     return index;
 }
 
-TWFolderIndex TWFileTable::addRootFolder(std::string_view absolutePath, const TWFileIdentity& identity) {
+TWFolderIndex TWFileTable::addRootFolder(std::string_view absolutePath,
+                                         const TWFileIdentity& identity) {
     TWFolderRecord record;
     record.name = storeName(absolutePath);
     record.nameLength = static_cast<std::uint32_t>(absolutePath.size());
@@ -63,7 +64,8 @@ TWFolderIndex TWFileTable::addRootFolder(std::string_view absolutePath, const TW
 TWFolderIndex TWFileTable::addFolder(TWFolderIndex parent, std::string_view name,
                                      const TWFileIdentity& identity) {
     const TWFolderRecord& above = folders_[parent];
-    const std::uint64_t pathLength = std::uint64_t{above.pathLength} + (isFileSystemRoot(above) ? 0 : 1) + name.size();
+    const std::uint64_t pathLength =
+        std::uint64_t{above.pathLength} + (isFileSystemRoot(above) ? 0 : 1) + name.size();
     if (pathLength > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("folder path longer than 4 GiB");
     TWFolderRecord record;
@@ -124,7 +126,8 @@ char* TWFileTable::fillFolderPath(char* end, TWFolderIndex index) const {
     TWFolderIndex uncachedWaypoint = kNoIndex;
     for (TWFolderIndex at = index;;) {
         const TWFolderRecord& record = folders_[at];
-        const TWFolderRecord* parent = record.parent == kNoIndex ? nullptr : &folders_[record.parent];
+        const TWFolderRecord* parent =
+            record.parent == kNoIndex ? nullptr : &folders_[record.parent];
         if (isWaypoint(record, parent)) {
             std::lock_guard<std::mutex> guard(waypointMutex_);
             if (auto known = waypointPaths_.find(at); known != waypointPaths_.end()) {

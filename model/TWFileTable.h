@@ -71,7 +71,8 @@ public:
 
     // A start folder (or the folder of a start file), by its whole absolute path.
     TWFolderIndex addRootFolder(std::string_view absolutePath, const TWFileIdentity& identity);
-    TWFolderIndex addFolder(TWFolderIndex parent, std::string_view name, const TWFileIdentity& identity);
+    TWFolderIndex addFolder(TWFolderIndex parent, std::string_view name,
+                            const TWFileIdentity& identity);
     // `name` is the item's own name (at most 255 bytes, as every Linux file name is).
     TWFileIndex addFile(TWFolderIndex folder, std::string_view name, const TWStatSnapshot& stat,
                         TWItemKind kind);

@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +27,8 @@ TWFileDescriptor openFolderByPath(const std::string& absolutePath) {
     // A start path is the user's: links on the way, the last one included, are followed as
     // the kernel would; callers check the folder's identity.
     constexpr int kFollowingFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    TWFileDescriptor fd(retryOnInterrupt([&] { return ::open(absolutePath.c_str(), kFollowingFlags); }));
+    TWFileDescriptor fd(
+        retryOnInterrupt([&] { return ::open(absolutePath.c_str(), kFollowingFlags); }));
     if (fd || errno != ENAMETOOLONG)
         return fd;
     // Too long for one call: one component at a time.
@@ -56,9 +57,9 @@ int TWFolderOpener::find(TWFolderIndex folder) {
 
 int TWFolderOpener::keep(TWFolderIndex folder, TWFileDescriptor fd) {
     if (held_.size() >= keepOpen_) {
-        auto oldest = std::min_element(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
-            return a.lastUse < b.lastUse;
-        });
+        auto oldest =
+            std::min_element(held_.begin(), held_.end(),
+                             [](const Held& a, const Held& b) { return a.lastUse < b.lastUse; });
         held_.erase(oldest);
     }
     held_.push_back({folder, std::move(fd), ++clock_});

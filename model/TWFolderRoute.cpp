@@ -30,12 +30,12 @@ TWFileDescriptor TWFolderRoute::open() {
         std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd.get());
         std::string resolved(4096, '\0');
         const ssize_t length = ::readlink(procPath, resolved.data(), resolved.size());
-        if (length > 0 && static_cast<std::size_t>(length) < resolved.size() && resolved[0] == '/') {
+        if (length > 0 && static_cast<std::size_t>(length) < resolved.size() &&
+            resolved[0] == '/') {
             resolved.resize(static_cast<std::size_t>(length));
             physicalPath_ = std::move(resolved);
         }
-    }
-    else if (*pathIdentity_ != now->identity)
+    } else if (*pathIdentity_ != now->identity)
         return {};
     return fd;
 }

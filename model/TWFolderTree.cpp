@@ -41,13 +41,16 @@ std::span<const TWFileIndex> TWFolderTree::filesIn(TWFolderIndex folder) const {
 }
 
 std::span<const TWFolderIndex> TWFolderTree::foldersIn(TWFolderIndex folder) const {
-    return {folders_.data() + folderStart_[folder], folderStart_[folder + 1] - folderStart_[folder]};
+    return {folders_.data() + folderStart_[folder],
+            folderStart_[folder + 1] - folderStart_[folder]};
 }
 
 TWRecordedFolder::TWRecordedFolder(std::shared_ptr<const TWFolderTree> tree, TWFolderIndex folder)
     : tree_(std::move(tree)), folder_(folder) {}
 
-std::string TWRecordedFolder::path() const { return tree_->table().folderPath(folder_); }
+std::string TWRecordedFolder::path() const {
+    return tree_->table().folderPath(folder_);
+}
 
 bool TWRecordedFolder::isUnchanged(const std::string& path) const {
     return isUnchangedAt(TWItemLocation::forPath(path));

@@ -21,7 +21,7 @@ public:
 
 private:
     std::shared_ptr<const TWFileTable> table_;
-    std::vector<std::uint32_t> fileStart_;   // by folder, and one past the last
+    std::vector<std::uint32_t> fileStart_; // by folder, and one past the last
     std::vector<TWFileIndex> files_;
     std::vector<std::uint32_t> folderStart_; // by parent folder, and one past the last
     std::vector<TWFolderIndex> folders_;

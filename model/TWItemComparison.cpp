@@ -49,7 +49,8 @@ std::optional<std::vector<std::string>> sortedNames(int folderFd) {
 
 int openFolder(TWItemLocation item) {
     return retryOnInterrupt([&] {
-        return ::openat(item.directoryFd, item.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return ::openat(item.directoryFd, item.name,
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     });
 }
 
@@ -59,7 +60,8 @@ bool isStill(TWItemLocation item, const TWStatSnapshot& seen) {
 }
 
 bool sameDeviceNumber(TWItemLocation a, TWItemLocation b) {
-    struct stat infoA {}, infoB {};
+    struct stat infoA {
+    }, infoB{};
     return ::fstatat(a.directoryFd, a.name, &infoA, AT_SYMLINK_NOFOLLOW) == 0 &&
            ::fstatat(b.directoryFd, b.name, &infoB, AT_SYMLINK_NOFOLLOW) == 0 &&
            infoA.st_rdev == infoB.st_rdev;
@@ -67,7 +69,8 @@ bool sameDeviceNumber(TWItemLocation a, TWItemLocation b) {
 
 class Comparer {
 public:
-    explicit Comparer(const std::function<bool(std::uint64_t)>& keepGoing) : keepGoing_(keepGoing) {}
+    explicit Comparer(const std::function<bool(std::uint64_t)>& keepGoing)
+        : keepGoing_(keepGoing) {}
 
     TWItemComparison compare(TWItemLocation a, const TWStatSnapshot& seenA, TWItemLocation b,
                              const TWStatSnapshot& seenB, int depth) {
@@ -106,18 +109,23 @@ private:
     TWItemComparison compareFiles(TWItemLocation a, const TWStatSnapshot& seenA, TWItemLocation b,
                                   const TWStatSnapshot& seenB) {
         const std::uint64_t before = done_;
-        const TWFileComparison result = compareFileBytes(
-            a, seenA.version(), b, seenB.version(), [&](std::uint64_t compared) {
+        const TWFileComparison result =
+            compareFileBytes(a, seenA.version(), b, seenB.version(), [&](std::uint64_t compared) {
                 done_ = before + compared;
                 return !keepGoing_ || keepGoing_(done_);
             });
         done_ = before + seenA.size;
         switch (result) {
-        case TWFileComparison::same: return TWItemComparison::same;
-        case TWFileComparison::different: return TWItemComparison::different;
-        case TWFileComparison::changed: return TWItemComparison::changed;
-        case TWFileComparison::unreadable: return TWItemComparison::unreadable;
-        case TWFileComparison::cancelled: break;
+        case TWFileComparison::same:
+            return TWItemComparison::same;
+        case TWFileComparison::different:
+            return TWItemComparison::different;
+        case TWFileComparison::changed:
+            return TWItemComparison::changed;
+        case TWFileComparison::unreadable:
+            return TWItemComparison::unreadable;
+        case TWFileComparison::cancelled:
+            break;
         }
         return TWItemComparison::cancelled;
     }
@@ -147,8 +155,7 @@ private:
                 return TWItemComparison::different;
             const TWItemComparison outcome = compare(entryA, *nowA, entryB, *nowB, depth + 1);
             if (outcome != TWItemComparison::same)
-                return outcome == TWItemComparison::changed ? TWItemComparison::different
-                                                            : outcome;
+                return outcome == TWItemComparison::changed ? TWItemComparison::different : outcome;
         }
         return TWItemComparison::same;
     }
@@ -159,8 +166,8 @@ private:
 
 } // namespace
 
-TWItemComparison compareItemsAsSeen(TWItemLocation a, const TWStatSnapshot& seenA,
-                                    TWItemLocation b, const TWStatSnapshot& seenB,
+TWItemComparison compareItemsAsSeen(TWItemLocation a, const TWStatSnapshot& seenA, TWItemLocation b,
+                                    const TWStatSnapshot& seenB,
                                     const std::function<bool(std::uint64_t)>& keepGoing) {
     return Comparer(keepGoing).compare(a, seenA, b, seenB, 0);
 }

@@ -21,6 +21,6 @@ enum class TWItemComparison {
 // and link target texts), and any other item by its kind and device number. Nothing is
 // written, and no FIFO or device is opened. `keepGoing`, when given, is asked between pieces
 // with the bytes compared so far. Any thread.
-TWItemComparison compareItemsAsSeen(TWItemLocation a, const TWStatSnapshot& seenA,
-                                    TWItemLocation b, const TWStatSnapshot& seenB,
+TWItemComparison compareItemsAsSeen(TWItemLocation a, const TWStatSnapshot& seenA, TWItemLocation b,
+                                    const TWStatSnapshot& seenB,
                                     const std::function<bool(std::uint64_t)>& keepGoing = {});

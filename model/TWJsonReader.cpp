@@ -30,7 +30,9 @@ std::size_t utf8Length(unsigned char lead) {
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -78,11 +80,17 @@ TWJsonReader::Type TWJsonReader::peek() {
     if (position_ >= text_.size())
         return Type::none;
     switch (text_[position_]) {
-    case '{': return Type::object;
-    case '[': return Type::array;
-    case '"': return Type::string;
-    case 't': case 'f': return Type::boolean;
-    case 'n': return Type::null;
+    case '{':
+        return Type::object;
+    case '[':
+        return Type::array;
+    case '"':
+        return Type::string;
+    case 't':
+    case 'f':
+        return Type::boolean;
+    case 'n':
+        return Type::null;
     default:
         return text_[position_] == '-' || isDigit(text_[position_]) ? Type::number : Type::none;
     }
@@ -192,14 +200,30 @@ bool TWJsonReader::readString(std::string& bytes) {
             return fail("an escape");
         const char escape = text_[position_++];
         switch (escape) {
-        case '"': bytes.push_back('"'); break;
-        case '\\': bytes.push_back('\\'); break;
-        case '/': bytes.push_back('/'); break;
-        case 'b': bytes.push_back('\b'); break;
-        case 'f': bytes.push_back('\f'); break;
-        case 'n': bytes.push_back('\n'); break;
-        case 'r': bytes.push_back('\r'); break;
-        case 't': bytes.push_back('\t'); break;
+        case '"':
+            bytes.push_back('"');
+            break;
+        case '\\':
+            bytes.push_back('\\');
+            break;
+        case '/':
+            bytes.push_back('/');
+            break;
+        case 'b':
+            bytes.push_back('\b');
+            break;
+        case 'f':
+            bytes.push_back('\f');
+            break;
+        case 'n':
+            bytes.push_back('\n');
+            break;
+        case 'r':
+            bytes.push_back('\r');
+            break;
+        case 't':
+            bytes.push_back('\t');
+            break;
         case 'u': {
             unsigned code = 0;
             if (!readHex4(code))
@@ -265,8 +289,7 @@ bool TWJsonReader::readNumberText(std::string_view& number) {
     return true;
 }
 
-template <typename Integer>
-bool TWJsonReader::readInteger(Integer& value, const char* expected) {
+template <typename Integer> bool TWJsonReader::readInteger(Integer& value, const char* expected) {
     const std::size_t start = (skipWhiteSpace(), position_);
     std::string_view number;
     if (!readNumberText(number))

@@ -193,8 +193,9 @@ std::string TWKeepRules::text() const {
     return text;
 }
 
-TWKeepChoice TWKeepRules::choose(const TWDuplicateGroup& group, const TWFolderList& startFolders,
-                                 const std::function<bool(const TWFileSystemPath&)>& mayKeep) const {
+TWKeepChoice
+TWKeepRules::choose(const TWDuplicateGroup& group, const TWFolderList& startFolders,
+                    const std::function<bool(const TWFileSystemPath&)>& mayKeep) const {
     std::vector<Candidate> candidates;
     candidates.reserve(group.fsNodes().size());
     for (std::uint32_t index = 0; index < group.count(); ++index) {

@@ -12,16 +12,16 @@
 // One rule for choosing the file to keep in a group of duplicates.
 struct TWKeepRule {
     enum class Kind {
-        newest,       // the latest modification time the search saw
-        oldest,       // the earliest one
+        newest, // the latest modification time the search saw
+        oldest, // the earliest one
         largest,
         smallest,
         shortestPath, // the fewest bytes in the whole path
         longestPath,
-        firstStart,   // under the earliest start folder given
-        mostPixels,   // in a group of similar pictures, the one with the most pixels (width
-                      // times height as shown); in other groups every member ties
-        pathMatches,  // a path that matches `pattern`
+        firstStart,  // under the earliest start folder given
+        mostPixels,  // in a group of similar pictures, the one with the most pixels (width
+                     // times height as shown); in other groups every member ties
+        pathMatches, // a path that matches `pattern`
     };
     Kind kind = Kind::firstStart;
     // For pathMatches: an fnmatch(3) pattern without FNM_PATHNAME, so "*" also matches "/".
@@ -57,7 +57,8 @@ public:
     // What an action keeps by when no rules are given: first-start, shortest-path.
     static TWKeepRules defaults();
     // "RULE[,RULE...]" with the rules newest, oldest, largest, smallest, shortest-path,
-    // longest-path, first-start, most-pixels and path=GLOB. A comma that belongs to a pattern is written
+    // longest-path, first-start, most-pixels and path=GLOB. A comma that belongs to a pattern is
+    // written
     // "\," (fnmatch reads "\," as a comma). Refuses an empty list, an empty entry, an unknown
     // name and an empty pattern.
     static TWKeepRulesParsing parse(std::string_view text);

@@ -46,7 +46,8 @@ struct CosineTable {
     CosineTable() {
         for (int u = 0; u < kFrequencies; ++u)
             for (int x = 0; x < kSide; ++x)
-                value[u][x] = static_cast<float>(std::cos(std::numbers::pi * (2 * x + 1) * u / (2.0 * kSide)));
+                value[u][x] = static_cast<float>(
+                    std::cos(std::numbers::pi * (2 * x + 1) * u / (2.0 * kSide)));
     }
 };
 
@@ -65,7 +66,9 @@ TWPictureFingerprint TWPictureFingerprint::ofSample(const TWPictureSample& sampl
         const int y0 = std::min(static_cast<int>(y), kLarge - 2);
         const float fx = x - static_cast<float>(x0);
         const float fy = y - static_cast<float>(y0);
-        auto cell = [&](int cx, int cy) { return sample.grey[static_cast<std::size_t>(cy * kLarge + cx)]; };
+        auto cell = [&](int cx, int cy) {
+            return sample.grey[static_cast<std::size_t>(cy * kLarge + cx)];
+        };
         return (cell(x0, y0) * (1 - fx) + cell(x0 + 1, y0) * fx) * (1 - fy) +
                (cell(x0, y0 + 1) * (1 - fx) + cell(x0 + 1, y0 + 1) * fx) * fy;
     };
@@ -76,13 +79,15 @@ TWPictureFingerprint TWPictureFingerprint::ofSample(const TWPictureSample& sampl
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const auto cell = static_cast<std::size_t>(y * kSide + x);
-            whole[cell] = (at(2.0f * x + 0.5f, 2.0f * y + 0.5f) + at(2.0f * x + 1.5f, 2.0f * y + 0.5f) +
-                           at(2.0f * x + 0.5f, 2.0f * y + 1.5f) + at(2.0f * x + 1.5f, 2.0f * y + 1.5f)) /
-                          4;
+            whole[cell] =
+                (at(2.0f * x + 0.5f, 2.0f * y + 0.5f) + at(2.0f * x + 1.5f, 2.0f * y + 0.5f) +
+                 at(2.0f * x + 0.5f, 2.0f * y + 1.5f) + at(2.0f * x + 1.5f, 2.0f * y + 1.5f)) /
+                4;
             float sum = 0;
             for (float dy : {0.25f, 0.75f})
                 for (float dx : {0.25f, 0.75f})
-                    sum += at(kFrom + (static_cast<float>(x) + dx) * kStep, kFrom + (static_cast<float>(y) + dy) * kStep);
+                    sum += at(kFrom + (static_cast<float>(x) + dx) * kStep,
+                              kFrom + (static_cast<float>(y) + dy) * kStep);
             centre[cell] = sum / 4;
         }
     TWPictureFingerprint fingerprint;
@@ -135,12 +140,14 @@ std::uint64_t TWPictureFingerprint::oriented(std::uint64_t bits, int orientation
     return bits;
 }
 
-int TWPictureFingerprint::sameWayDistance(const TWPictureFingerprint& a, const TWPictureFingerprint& b) {
+int TWPictureFingerprint::sameWayDistance(const TWPictureFingerprint& a,
+                                          const TWPictureFingerprint& b) {
     return std::min({std::popcount(a.whole ^ b.whole), std::popcount(a.centre ^ b.whole),
                      std::popcount(a.whole ^ b.centre)});
 }
 
-int TWPictureFingerprint::turnedDistance(const TWPictureFingerprint& a, const TWPictureFingerprint& b) {
+int TWPictureFingerprint::turnedDistance(const TWPictureFingerprint& a,
+                                         const TWPictureFingerprint& b) {
     int fewest = 64;
     for (int orientation = 1; orientation < kOrientations; ++orientation)
         fewest = std::min(fewest, std::popcount(oriented(a.whole, orientation) ^ b.whole));
@@ -149,9 +156,12 @@ int TWPictureFingerprint::turnedDistance(const TWPictureFingerprint& a, const TW
 
 int TWPictureFingerprint::maximumDistance(TWPictureSimilarity level) {
     switch (level) {
-    case TWPictureSimilarity::strict: return 2;
-    case TWPictureSimilarity::normal: return 4;
-    case TWPictureSimilarity::loose: return 8;
+    case TWPictureSimilarity::strict:
+        return 2;
+    case TWPictureSimilarity::normal:
+        return 4;
+    case TWPictureSimilarity::loose:
+        return 8;
     }
     return 4;
 }
@@ -196,7 +206,8 @@ std::array<std::uint8_t, TWPictureFingerprint::kStoredBytes> TWPictureFingerprin
     return bytes;
 }
 
-std::optional<TWPictureFingerprint> TWPictureFingerprint::fromStored(std::span<const std::uint8_t> bytes) {
+std::optional<TWPictureFingerprint>
+TWPictureFingerprint::fromStored(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kStoredBytes || bytes[0] != kVersion)
         return std::nullopt;
     TWPictureFingerprint fingerprint;

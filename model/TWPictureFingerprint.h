@@ -54,10 +54,13 @@ struct TWPictureFingerprint {
     // The most differing bits a level allows the same way up, and turned or mirrored (half as
     // many: only the whole picture is turned).
     static int maximumDistance(TWPictureSimilarity level);
-    static int maximumTurnedDistance(TWPictureSimilarity level) { return maximumDistance(level) / 2; }
+    static int maximumTurnedDistance(TWPictureSimilarity level) {
+        return maximumDistance(level) / 2;
+    }
     // How far apart two pictures are at `level`: the same-way distance when the level allows
     // it, else the turned one when that is allowed; nothing when they are not similar.
-    static std::optional<int> similarDistance(const TWPictureFingerprint& a, const TWPictureFingerprint& b,
+    static std::optional<int> similarDistance(const TWPictureFingerprint& a,
+                                              const TWPictureFingerprint& b,
                                               TWPictureSimilarity level);
     // How alike two pictures at `distance` are, in per cent (100: every bit agrees).
     static int similarityPercent(int distance);

@@ -11,10 +11,14 @@ namespace {
 
 const char* actionName(TWCommandLineOptions::Action action) {
     switch (action) {
-    case TWCommandLineOptions::Action::trash: return "--trash";
-    case TWCommandLineOptions::Action::hardLink: return "--link=hard";
-    case TWCommandLineOptions::Action::reflink: return "--link=reflink";
-    case TWCommandLineOptions::Action::none: break;
+    case TWCommandLineOptions::Action::trash:
+        return "--trash";
+    case TWCommandLineOptions::Action::hardLink:
+        return "--link=hard";
+    case TWCommandLineOptions::Action::reflink:
+        return "--link=reflink";
+    case TWCommandLineOptions::Action::none:
+        break;
     }
     return "";
 }
@@ -86,10 +90,20 @@ std::optional<std::uint64_t> parseSizeOption(const std::string& text) {
     std::uint64_t multiplier = 1;
     std::string digits = text;
     switch (digits.back()) {
-    case 'k': case 'K': multiplier = 1ull << 10; break;
-    case 'm': case 'M': multiplier = 1ull << 20; break;
-    case 'g': case 'G': multiplier = 1ull << 30; break;
-    default: break;
+    case 'k':
+    case 'K':
+        multiplier = 1ull << 10;
+        break;
+    case 'm':
+    case 'M':
+        multiplier = 1ull << 20;
+        break;
+    case 'g':
+    case 'G':
+        multiplier = 1ull << 30;
+        break;
+    default:
+        break;
     }
     if (multiplier != 1)
         digits.pop_back();
@@ -109,7 +123,9 @@ TWCommandLineResult parseCommandLine(const std::vector<std::string>& arguments) 
     TWOptionParsing parsing;
     TWCommandLineOptions& options = parsing.options;
     bool optionsEnded = false;
-    auto fail = [](std::string message) -> TWCommandLineResult { return unexpectedOf(std::move(message)); };
+    auto fail = [](std::string message) -> TWCommandLineResult {
+        return unexpectedOf(std::move(message));
+    };
 
     for (const std::string& argument : arguments) {
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -180,8 +196,8 @@ bool isPicturesSearch(const TWSearchParams& params) {
 
 bool isContentsOnlySearch(const TWSearchParams& params) {
     static const char* const kOtherCriteria[] = {
-        TWParamKey::kNamesMatch,    TWParamKey::kSizesMatch,       TWParamKey::kCreatedMatch,
-        TWParamKey::kModifiedMatch, TWParamKey::kHFSTypeMatch,     TWParamKey::kHFSCreatorMatch,
+        TWParamKey::kNamesMatch,    TWParamKey::kSizesMatch,   TWParamKey::kCreatedMatch,
+        TWParamKey::kModifiedMatch, TWParamKey::kHFSTypeMatch, TWParamKey::kHFSCreatorMatch,
         TWParamKey::kExtensionMatch};
     if (!params.contains(TWParamKey::kContentsMatch))
         return false;
@@ -197,7 +213,8 @@ Finds duplicate files below the folders (the home folder when none is given) and
 each group of duplicates, largest group first, one path per line, a blank line after each
 group.
 
-)HELP" + commandLineOptionsHelp() + R"HELP(
+)HELP" + commandLineOptionsHelp() +
+           R"HELP(
 The closing status line and, on a terminal, progress lines go to standard error.
 With an action, each group's files are listed with what is done to each; messages about
 skipped files and a closing summary go to standard error. Exit status: 0 when everything
@@ -205,4 +222,6 @@ went as asked, 1 when some files were skipped or the output failed, 2 for bad us
 )HELP";
 }
 
-std::string commandLineOptionsHelp() { return optionTableHelp(); }
+std::string commandLineOptionsHelp() {
+    return optionTableHelp();
+}

@@ -20,13 +20,13 @@ struct TWCommandLineOptions {
     bool summary = false;
     bool showHelp = false;
     bool showVersion = false;
-    bool searchOptionsGiven = false; // any criterion or filter was named
-    unsigned readers = 0; // 0: chosen by the contents pass
+    bool searchOptionsGiven = false;              // any criterion or filter was named
+    unsigned readers = 0;                         // 0: chosen by the contents pass
     std::optional<TWContentsReadOrder> readOrder; // nothing: the pass's default
-    bool useCache = false;   // --cache: the digest cache
-    bool clearCache = false; // --cache-clear
-    std::string indexPath;   // --index=FILE; empty: no index
-    std::string similarity;  // --similarity's level (a kPicturesMatch value); empty: none given
+    bool useCache = false;                        // --cache: the digest cache
+    bool clearCache = false;                      // --cache-clear
+    std::string indexPath;                        // --index=FILE; empty: no index
+    std::string similarity; // --similarity's level (a kPicturesMatch value); empty: none given
 
     // Reference folders, keep rules, actions and saved results.
     enum class Action { none, trash, hardLink, reflink };

@@ -71,8 +71,8 @@ std::string filterList(TWOptionParsing& p, const TWOptionArgument& a, const char
     TWParamValue::List entries = a.hasValue ? splitList(a.value) : TWParamValue::List();
     if (entries.empty())
         return a.name + " takes a comma-separated list: '" + a.argument + "'";
-    p.options.params[key] = TWParamValue::List{exclude ? TWParamKey::kExclude : TWParamKey::kInclude,
-                                               std::move(entries)};
+    p.options.params[key] = TWParamValue::List{
+        exclude ? TWParamKey::kExclude : TWParamKey::kInclude, std::move(entries)};
     return {};
 }
 
@@ -157,164 +157,219 @@ const char* const kHeadings[] = {
 };
 
 const TWOptionRow kOptions[] = {
-    {kHeadings[0], "--names=exact",
-     "identical names (without extension, case-sensitive)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kNamesMatch, TWParamKey::kExact); }},
+    {kHeadings[0], "--names=exact", "identical names (without extension, case-sensitive)",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kNamesMatch, TWParamKey::kExact);
+     }},
     {kHeadings[0], "--names=similar",
      "similar names (copy markers, digits, spaces, case and symbols ignored)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kNamesMatch, TWParamKey::kSimilar); }},
-    {kHeadings[0], "--sizes",
-     "equal sizes",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kSizesMatch); }},
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kNamesMatch, TWParamKey::kSimilar);
+     }},
+    {kHeadings[0], "--sizes", "equal sizes",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kSizesMatch);
+     }},
     {kHeadings[0], "--contents",
      "identical contents, byte for byte (implies equal sizes); two\n"
-         "symbolic links are identical when they lead to the same file\n"
-         "(when they lead nowhere: when they read alike), packages when\n"
-         "the relative paths and contents of everything inside agree",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kContentsMatch); }},
-    {kHeadings[0], "--created",
-     "creation dates in the same second",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kCreatedMatch); }},
-    {kHeadings[0], "--modified",
-     "modification dates in the same second",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kModifiedMatch); }},
-    {kHeadings[0], "--type",
-     "equal type codes",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kHFSTypeMatch); }},
-    {kHeadings[0], "--creator",
-     "equal creator codes",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kHFSCreatorMatch); }},
-    {kHeadings[0], "--extension",
-     "equal extensions (ignoring case)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return criterion(p, TWParamKey::kExtensionMatch); }},
+     "symbolic links are identical when they lead to the same file\n"
+     "(when they lead nowhere: when they read alike), packages when\n"
+     "the relative paths and contents of everything inside agree",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kContentsMatch);
+     }},
+    {kHeadings[0], "--created", "creation dates in the same second",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kCreatedMatch);
+     }},
+    {kHeadings[0], "--modified", "modification dates in the same second",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kModifiedMatch);
+     }},
+    {kHeadings[0], "--type", "equal type codes",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kHFSTypeMatch);
+     }},
+    {kHeadings[0], "--creator", "equal creator codes",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kHFSCreatorMatch);
+     }},
+    {kHeadings[0], "--extension", "equal extensions (ignoring case)",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return criterion(p, TWParamKey::kExtensionMatch);
+     }},
     {kHeadings[0], "--pictures",
      "similar pictures (JPEG, PNG, GIF, BMP, TIFF, WebP, HEIC/HEIF,\n"
-         "AVIF): the same photograph resized, saved again at another\n"
-         "quality or in another format, slightly cropped, brightened,\n"
-         "turned or mirrored; files that are no pictures are left out",
+     "AVIF): the same photograph resized, saved again at another\n"
+     "quality or in another format, slightly cropped, brightened,\n"
+     "turned or mirrored; files that are no pictures are left out",
      setPictures},
     {kHeadings[0], "--similarity=LEVEL",
      "how alike similar pictures must be: strict, normal (the\n"
-         "default) or loose",
+     "default) or loose",
      setSimilarity},
     {kHeadings[0], "--resource-forks",
      "also compare resource forks (sizes, and contents with --contents)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return flag(p, TWParamKey::kExamineResourceForks); }},
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return flag(p, TWParamKey::kExamineResourceForks);
+     }},
     {kHeadings[0], "--folders",
      "also find whole folders of identical contents (implies --contents):\n"
-         "the same names at every level, each file identical; only the\n"
-         "topmost such folders are listed, and not the files inside them",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return flag(p, TWParamKey::kWholeFoldersMatch); }},
+     "the same names at every level, each file identical; only the\n"
+     "topmost such folders are listed, and not the files inside them",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return flag(p, TWParamKey::kWholeFoldersMatch);
+     }},
     {kHeadings[1], "--skip-invisible",
      "invisible files and folders (name begins with a period, listed in\n"
-         "the folder's .hidden file, or flagged invisible)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return flag(p, TWParamKey::kInvisiblesFilter); }},
+     "the folder's .hidden file, or flagged invisible)",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return flag(p, TWParamKey::kInvisiblesFilter);
+     }},
     {kHeadings[1], "--packages-as-files",
      "treat packages (app bundles and the like) as single files",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return flag(p, TWParamKey::kPackageContentsFilter); }},
-    {kHeadings[1], "--skip-links",
-     "symbolic links and alias files",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return flag(p, TWParamKey::kSymLinkAliasFilter); }},
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return flag(p, TWParamKey::kPackageContentsFilter);
+     }},
+    {kHeadings[1], "--skip-links", "symbolic links and alias files",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return flag(p, TWParamKey::kSymLinkAliasFilter);
+     }},
     {kHeadings[1], "--min-size=SIZE",
      "files smaller than SIZE bytes (suffix k, m or g: steps of 1024)",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return sizeBound(p, a, TWParamKey::kLessThan); }},
-    {kHeadings[1], "--max-size=SIZE",
-     "files larger than SIZE bytes",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return sizeBound(p, a, TWParamKey::kGreaterThan); }},
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return sizeBound(p, a, TWParamKey::kLessThan);
+     }},
+    {kHeadings[1], "--max-size=SIZE", "files larger than SIZE bytes",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return sizeBound(p, a, TWParamKey::kGreaterThan);
+     }},
     {kHeadings[1], "--include-ext=LIST",
      "only files with these extensions (comma-separated, as typed, no dot)",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return filterList(p, a, TWParamKey::kExtensionFilter, false); }},
-    {kHeadings[1], "--exclude-ext=LIST",
-     "files with these extensions",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return filterList(p, a, TWParamKey::kExtensionFilter, true); }},
-    {kHeadings[1], "--include-type=LIST",
-     "only files with these type codes",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return filterList(p, a, TWParamKey::kHFSTypeFilter, false); }},
-    {kHeadings[1], "--exclude-type=LIST",
-     "files with these type codes",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return filterList(p, a, TWParamKey::kHFSTypeFilter, true); }},
-    {kHeadings[1], "--include-creator=LIST",
-     "only files with these creator codes",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return filterList(p, a, TWParamKey::kHFSCreatorFilter, false); }},
-    {kHeadings[1], "--exclude-creator=LIST",
-     "files with these creator codes",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return filterList(p, a, TWParamKey::kHFSCreatorFilter, true); }},
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return filterList(p, a, TWParamKey::kExtensionFilter, false);
+     }},
+    {kHeadings[1], "--exclude-ext=LIST", "files with these extensions",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return filterList(p, a, TWParamKey::kExtensionFilter, true);
+     }},
+    {kHeadings[1], "--include-type=LIST", "only files with these type codes",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return filterList(p, a, TWParamKey::kHFSTypeFilter, false);
+     }},
+    {kHeadings[1], "--exclude-type=LIST", "files with these type codes",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return filterList(p, a, TWParamKey::kHFSTypeFilter, true);
+     }},
+    {kHeadings[1], "--include-creator=LIST", "only files with these creator codes",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return filterList(p, a, TWParamKey::kHFSCreatorFilter, false);
+     }},
+    {kHeadings[1], "--exclude-creator=LIST", "files with these creator codes",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return filterList(p, a, TWParamKey::kHFSCreatorFilter, true);
+     }},
     {kHeadings[1], "--exclude-folder=DIR",
      "the folder DIR and everything below it, wherever it is met (also\n"
-         "through another path); a DIR that does not exist is ignored (may\n"
-         "be given more than once)",
+     "through another path); a DIR that does not exist is ignored (may\n"
+     "be given more than once)",
      excludeFolder},
     {kHeadings[2], "--readers=N",
      "read contents with N threads (1 to 64; by default 4 per core,\n"
-         "4 to 8, and 1 for a spinning disk that is not a virtual one)",
+     "4 to 8, and 1 for a spinning disk that is not a virtual one)",
      setReaders},
     {kHeadings[2], "--read-order=ORDER",
      "the order files are read in: folder (the default: folder by\n"
-         "folder, by inode within), inode, physical (by position on the\n"
-         "disk) or listing (as found)",
+     "folder, by inode within), inode, physical (by position on the\n"
+     "disk) or listing (as found)",
      setReadOrder},
     {kHeadings[2], "--cache",
      "keep the digests of compared files between searches (in\n"
-         "$XDG_CACHE_HOME/twinfind, by default ~/.cache/twinfind) and use\n"
-         "them while a file is unchanged: a repeated search reads only what\n"
-         "changed",
-     [](TWOptionParsing& p, const TWOptionArgument&) { p.options.useCache = true; return std::string(); }},
-    {kHeadings[2], "--cache-clear",
-     "empty the digest cache first (given alone, only that)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { p.options.clearCache = true; return std::string(); }},
+     "$XDG_CACHE_HOME/twinfind, by default ~/.cache/twinfind) and use\n"
+     "them while a file is unchanged: a repeated search reads only what\n"
+     "changed",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         p.options.useCache = true;
+         return std::string();
+     }},
+    {kHeadings[2], "--cache-clear", "empty the digest cache first (given alone, only that)",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         p.options.clearCache = true;
+         return std::string();
+     }},
     {kHeadings[3], "--reference=DIR",
      "files below DIR are searched and grouped like any other, but no\n"
-         "rule chooses them and no action moves or links them; DIR is\n"
-         "searched too (may be given more than once); with an action it\n"
-         "must exist; not with --link=hard",
+     "rule chooses them and no action moves or links them; DIR is\n"
+     "searched too (may be given more than once); with an action it\n"
+     "must exist; not with --link=hard",
      addReference},
     {kHeadings[3], "--keep=RULE[,RULE...]",
      "the one file to keep in each group: newest, oldest (modification\n"
-         "time), largest, smallest, shortest-path, longest-path, first-start\n"
-         "(under the earliest folder given), most-pixels (of similar\n"
-         "pictures: width times height) or path=GLOB; the next rule\n"
-         "breaks a tie, and in the end the path's byte order (for actions:\n"
-         "first-start,shortest-path when not given)",
+     "time), largest, smallest, shortest-path, longest-path, first-start\n"
+     "(under the earliest folder given), most-pixels (of similar\n"
+     "pictures: width times height) or path=GLOB; the next rule\n"
+     "breaks a tie, and in the end the path's byte order (for actions:\n"
+     "first-start,shortest-path when not given)",
      setKeepRules},
-    {kHeadings[4], "--trash",
-     "move them to the Trash",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return setAction(p, TWCommandLineOptions::Action::trash); }},
+    {kHeadings[4], "--trash", "move them to the Trash",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return setAction(p, TWCommandLineOptions::Action::trash);
+     }},
     {kHeadings[4], "--link=hard",
      "replace them with hard links to the kept file (same file system)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return setAction(p, TWCommandLineOptions::Action::hardLink); }},
-    {kHeadings[4], "--link=reflink",
-     "make them share the kept file's blocks (btrfs, XFS)",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return setAction(p, TWCommandLineOptions::Action::reflink); }},
-    {kHeadings[4], "--dry-run",
-     "print what the action would do, and change nothing",
-     [](TWOptionParsing& p, const TWOptionArgument&) { p.options.dryRun = true; return std::string(); }},
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return setAction(p, TWCommandLineOptions::Action::hardLink);
+     }},
+    {kHeadings[4], "--link=reflink", "make them share the kept file's blocks (btrfs, XFS)",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return setAction(p, TWCommandLineOptions::Action::reflink);
+     }},
+    {kHeadings[4], "--dry-run", "print what the action would do, and change nothing",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         p.options.dryRun = true;
+         return std::string();
+     }},
     {kHeadings[5], "--save=FILE",
      "also write the results to FILE (JSON), as found, with their marks",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return fileValue(a, "a file", p.options.saveFile); }},
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return fileValue(a, "a file", p.options.saveFile);
+     }},
     {kHeadings[5], "--load=FILE",
      "read results saved with --save instead of searching; every file\n"
-         "is checked again, and changed or missing ones are left out",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return fileValue(a, "a file", p.options.loadFile); }},
-    {kHeadings[6], "--summary",
-     "a line \"N like 'NAME' (SIZE)\" before each group",
-     [](TWOptionParsing& p, const TWOptionArgument&) { p.options.summary = true; return std::string(); }},
-    {kHeadings[6], "--json",
-     "one JSON array of groups, each an array of paths",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return output(p, TWCommandLineOptions::Output::json); }},
-    {kHeadings[6], "-0, --null",
-     "end each path with NUL and each group with another NUL",
-     [](TWOptionParsing& p, const TWOptionArgument&) { return output(p, TWCommandLineOptions::Output::nulSeparated); }},
+     "is checked again, and changed or missing ones are left out",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return fileValue(a, "a file", p.options.loadFile);
+     }},
+    {kHeadings[6], "--summary", "a line \"N like 'NAME' (SIZE)\" before each group",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         p.options.summary = true;
+         return std::string();
+     }},
+    {kHeadings[6], "--json", "one JSON array of groups, each an array of paths",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return output(p, TWCommandLineOptions::Output::json);
+     }},
+    {kHeadings[6], "-0, --null", "end each path with NUL and each group with another NUL",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         return output(p, TWCommandLineOptions::Output::nulSeparated);
+     }},
     {kHeadings[6], "--index=FILE",
      "also write an index of every file for grouping across machines:\n"
-         "one JSON line a file with host, path, size, modification time\n"
-         "and SHA-256 (every file is read whole)",
-     [](TWOptionParsing& p, const TWOptionArgument& a) { return fileValue(a, "the file to write", p.options.indexPath); }},
-    {kHeadings[6], "-h, --help",
-     "this text",
-     [](TWOptionParsing& p, const TWOptionArgument&) { p.options.showHelp = true; return std::string(); }},
-    {kHeadings[6], "--version",
-     "the version",
-     [](TWOptionParsing& p, const TWOptionArgument&) { p.options.showVersion = true; return std::string(); }},
+     "one JSON line a file with host, path, size, modification time\n"
+     "and SHA-256 (every file is read whole)",
+     [](TWOptionParsing& p, const TWOptionArgument& a) {
+         return fileValue(a, "the file to write", p.options.indexPath);
+     }},
+    {kHeadings[6], "-h, --help", "this text",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         p.options.showHelp = true;
+         return std::string();
+     }},
+    {kHeadings[6], "--version", "the version",
+     [](TWOptionParsing& p, const TWOptionArgument&) {
+         p.options.showVersion = true;
+         return std::string();
+     }},
 };
 
 } // namespace
@@ -331,7 +386,9 @@ std::vector<std::string> TWOptionRow::names() const {
     return names;
 }
 
-bool TWOptionRow::takesValue() const { return std::string_view(spelling).find('=') != std::string_view::npos; }
+bool TWOptionRow::takesValue() const {
+    return std::string_view(spelling).find('=') != std::string_view::npos;
+}
 
 std::optional<std::string> TWOptionRow::fixedValue() const {
     const std::string_view text = spelling;
@@ -342,7 +399,9 @@ std::optional<std::string> TWOptionRow::fixedValue() const {
     return std::string(text.substr(equals + 1));
 }
 
-std::span<const TWOptionRow> optionTable() { return kOptions; }
+std::span<const TWOptionRow> optionTable() {
+    return kOptions;
+}
 
 std::string optionTableHelp() {
     // The texts start in this column; a longer spelling keeps one space before its text.

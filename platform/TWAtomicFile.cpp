@@ -11,7 +11,9 @@
 
 TWAtomicFile::TWAtomicFile(std::string path) : path_(std::move(path)) {}
 
-TWAtomicFile::~TWAtomicFile() { discard(); }
+TWAtomicFile::~TWAtomicFile() {
+    discard();
+}
 
 int TWAtomicFile::open() {
     discard();

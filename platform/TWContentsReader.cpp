@@ -34,7 +34,7 @@ std::optional<std::string> TWContentsReader::readLinkText(TWItemLocation item,
 }
 
 std::optional<TWLinkTarget> TWContentsReader::readLinkTarget(TWItemLocation item,
-                                                            const TWFileIdentity* expected) {
+                                                             const TWFileIdentity* expected) {
     auto isThatLink = [&] {
         struct stat info;
         return ::fstatat(item.directoryFd, item.name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -66,7 +66,8 @@ std::optional<TWLinkTarget> TWContentsReader::readLinkTarget(TWItemLocation item
 
 std::optional<std::uint64_t> TWContentsReader::physicalOffset(int fd) {
     // Room for the map and the one extent asked for, aligned for both.
-    alignas(struct fiemap) std::uint8_t storage[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};
+    alignas(struct fiemap)
+        std::uint8_t storage[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};
     auto* map = reinterpret_cast<struct fiemap*>(storage);
     map->fm_start = 0;
     map->fm_length = FIEMAP_MAX_OFFSET;
@@ -81,8 +82,8 @@ std::optional<std::uint64_t> TWContentsReader::physicalOffset(int fd) {
 }
 
 std::optional<bool> isRotationalDevice(std::uint64_t device) {
-    const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
-                             std::to_string(minor(device));
+    const std::string base =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     // A whole disk has its queue folder; a partition's queue is its disk's, one level up.
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         TWFileDescriptor fd(::open((base + queue).c_str(), O_RDONLY | O_CLOEXEC));

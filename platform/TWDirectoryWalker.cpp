@@ -36,7 +36,6 @@ struct PrefetchDrain {
     }
 };
 
-
 // Opens `frames[index]` again from its child's descriptor through "..", and checks that it is
 // still the folder that was listed. On failure the frame is abandoned.
 bool reopenFromChild(std::vector<Frame>& frames, std::size_t index, int childFd,
@@ -72,7 +71,8 @@ int openFolderAt(int directoryFd, const char* name) {
     });
 }
 
-bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag, const TWWalkOptions& options,
+bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag,
+                const TWWalkOptions& options,
                 const std::function<TWWalkAction(const TWWalkEntry&)>& visit) {
     TWFileDescriptor fd(openFolderAt(AT_FDCWD, absolutePath.c_str()));
     if (!fd)
@@ -91,8 +91,8 @@ bool walkOpenFolder(int folderFd, std::uint32_t rootTag, const TWWalkOptions& op
             options.unreadableEntry(folderTag, name, error);
     };
     auto rootStat = TWStatSnapshot::ofDescriptor(folderFd);
-    if (!rootStat ||
-        (options.mounts && options.mounts->isOnPseudoFileSystem(folderFd, rootStat->identity.device))) {
+    if (!rootStat || (options.mounts &&
+                      options.mounts->isOnPseudoFileSystem(folderFd, rootStat->identity.device))) {
         missed(rootTag);
         return true;
     }

@@ -57,7 +57,8 @@ struct TWWalkOptions {
 // itself is not visited. Symbolic links are never followed. Returns false when a visit asked
 // to stop.
 // The start folder's listing carries `rootTag`.
-bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag, const TWWalkOptions& options,
+bool walkFolder(const std::string& absolutePath, std::uint32_t rootTag,
+                const TWWalkOptions& options,
                 const std::function<TWWalkAction(const TWWalkEntry&)>& visit);
 
 // The same for a folder already open (the descriptor stays the caller's).

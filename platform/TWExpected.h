@@ -8,9 +8,7 @@
 // message, a problem with its details). Shaped like the standard library's expected, which
 // this toolchain's C++20 lacks, so that moving to it is a rename: TWExpected<T, E> holds a T
 // or, made from TWUnexpected<E>, an E.
-template <typename E> struct TWUnexpected {
-    E error;
-};
+template <typename E> struct TWUnexpected { E error; };
 template <typename E> TWUnexpected<std::decay_t<E>> unexpectedOf(E&& error) {
     return {std::forward<E>(error)};
 }
@@ -18,7 +16,8 @@ template <typename E> TWUnexpected<std::decay_t<E>> unexpectedOf(E&& error) {
 template <typename T, typename E> class [[nodiscard]] TWExpected {
 public:
     TWExpected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    TWExpected(TWUnexpected<E> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
+    TWExpected(TWUnexpected<E> failure)
+        : state_(std::in_place_index<1>, std::move(failure.error)) {}
 
     bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }

@@ -41,8 +41,10 @@ TWFileComparison compareFileBytes(TWItemLocation first, const TWFileVersion& fir
     for (std::uint64_t offset = 0; offset < size;) {
         if (keepGoing && !keepGoing(offset))
             return TWFileComparison::cancelled;
-        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
-        if (!readExactlyAt(a.get(), pieceA, length, offset) || !readExactlyAt(b.get(), pieceB, length, offset))
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - offset));
+        if (!readExactlyAt(a.get(), pieceA, length, offset) ||
+            !readExactlyAt(b.get(), pieceB, length, offset))
             return isStill(a.get(), firstVersion) && isStill(b.get(), secondVersion)
                        ? TWFileComparison::unreadable
                        : TWFileComparison::changed;

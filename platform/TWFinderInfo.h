@@ -12,7 +12,7 @@ struct TWFinderInfo {
     static constexpr std::uint16_t kIsInvisible = 0x4000;
     static constexpr std::uint16_t kIsAlias = 0x8000;
 
-    std::uint32_t typeCode = 0;    // most significant byte is the first character
+    std::uint32_t typeCode = 0; // most significant byte is the first character
     std::uint32_t creatorCode = 0;
     std::uint16_t finderFlags = 0;
 

@@ -26,7 +26,8 @@ std::unique_ptr<TWFolderListing> TWFolderListing::read(int folderFd, std::uint32
     listing->tag_ = tag;
     bool hasHiddenList = false;
     for (;;) {
-        const ssize_t got = retryOnInterrupt([&] { return ::getdents64(folderFd, batch.get(), kBatchBytes); });
+        const ssize_t got =
+            retryOnInterrupt([&] { return ::getdents64(folderFd, batch.get(), kBatchBytes); });
         if (got < 0)
             return nullptr;
         if (got == 0)

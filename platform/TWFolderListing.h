@@ -31,11 +31,14 @@ public:
     // The name of entry `index`; its bytes are followed by a NUL, so data() is a C string.
     std::string_view nameAt(std::size_t index) const {
         const std::uint32_t start = offsets_[index];
-        const std::uint32_t end = index + 1 < offsets_.size() ? offsets_[index + 1] - 1
-                                                               : static_cast<std::uint32_t>(names_.size() - 1);
+        const std::uint32_t end = index + 1 < offsets_.size()
+                                      ? offsets_[index + 1] - 1
+                                      : static_cast<std::uint32_t>(names_.size() - 1);
         return {names_.data() + start, end - start};
     }
-    TWItemLocation locationOf(std::size_t index) const { return {fd_, names_.data() + offsets_[index]}; }
+    TWItemLocation locationOf(std::size_t index) const {
+        return {fd_, names_.data() + offsets_[index]};
+    }
     TWItemLocation locationOf(std::string_view nulTerminatedName) const {
         return {fd_, nulTerminatedName.data()};
     }
@@ -54,8 +57,8 @@ public:
 private:
     int fd_ = -1;
     std::uint32_t tag_ = 0;
-    std::vector<char> names_;           // each name followed by a NUL
-    std::vector<std::uint32_t> offsets_; // where each name starts in names_
+    std::vector<char> names_;                            // each name followed by a NUL
+    std::vector<std::uint32_t> offsets_;                 // where each name starts in names_
     std::unordered_set<std::string> namesWithCompanion_; // listed names with a "._NAME" beside them
     TWHiddenFileList hidden_;
 };

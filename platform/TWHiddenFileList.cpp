@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <vector>
 
 TWHiddenFileList TWHiddenFileList::readFromFolder(int folderFd) {

@@ -35,12 +35,14 @@ std::string procPathOf(TWItemLocation item) {
 
 } // namespace
 
-ssize_t readItemAttribute(TWItemLocation item, const char* attribute, void* value, std::size_t size) {
+ssize_t readItemAttribute(TWItemLocation item, const char* attribute, void* value,
+                          std::size_t size) {
     if (item.directoryFd == AT_FDCWD || item.name[0] == '/')
         return ::lgetxattr(item.name, attribute, value, size);
     if (relativeCallAvailable.load(std::memory_order_relaxed)) {
-        AttributeArguments arguments{reinterpret_cast<std::uintptr_t>(value),
-                                     static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)), 0};
+        AttributeArguments arguments{
+            reinterpret_cast<std::uintptr_t>(value),
+            static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)), 0};
         const long n = ::syscall(SYS_getxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW,
                                  attribute, &arguments, sizeof arguments);
         if (n >= 0 || errno != ENOSYS)
@@ -51,5 +53,6 @@ ssize_t readItemAttribute(TWItemLocation item, const char* attribute, void* valu
 }
 
 void setItemAttributeRouteForTesting(TWItemAttributeRoute route) {
-    relativeCallAvailable.store(route == TWItemAttributeRoute::relativeCall, std::memory_order_relaxed);
+    relativeCallAvailable.store(route == TWItemAttributeRoute::relativeCall,
+                                std::memory_order_relaxed);
 }

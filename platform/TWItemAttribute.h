@@ -12,7 +12,8 @@
 // its folder's descriptor, one name lookup; where the kernel lacks that call, through the
 // /proc magic link of the folder (a path walk through procfs), and without /proc not at all.
 // Safe to call from several threads at once.
-ssize_t readItemAttribute(TWItemLocation item, const char* attribute, void* value, std::size_t size);
+ssize_t readItemAttribute(TWItemLocation item, const char* attribute, void* value,
+                          std::size_t size);
 
 // Which way readItemAttribute reaches a folder-relative item. The relative call is taken
 // where the kernel has it, else /proc by itself; tests ask for /proc to cover older kernels.

@@ -11,9 +11,27 @@ namespace {
 
 // Network file systems never count as local, even when mounted on the root.
 constexpr std::string_view kNetworkTypes[] = {
-    "nfs",  "nfs4",      "cifs",      "smb3",       "smbfs",       "ncpfs",     "afs",
-    "ceph", "glusterfs", "9p",        "coda",       "davfs",       "fuse.sshfs", "fuse.rclone",
-    "fuse.s3fs", "fuse.gvfsd-fuse", "fuse.curlftpfs", "fuse.davfs2", "lustre", "gfs2", "ocfs2",
+    "nfs",
+    "nfs4",
+    "cifs",
+    "smb3",
+    "smbfs",
+    "ncpfs",
+    "afs",
+    "ceph",
+    "glusterfs",
+    "9p",
+    "coda",
+    "davfs",
+    "fuse.sshfs",
+    "fuse.rclone",
+    "fuse.s3fs",
+    "fuse.gvfsd-fuse",
+    "fuse.curlftpfs",
+    "fuse.davfs2",
+    "lustre",
+    "gfs2",
+    "ocfs2",
 };
 
 // File systems that are local without a block device behind them.
@@ -64,8 +82,8 @@ bool TWLocalVolumes::isLocalVolume(const TWMountTable::Entry& mount, const Probe
         if (probe.userId == 0 ||
             mount.mountPoint.starts_with("/run/user/" + std::to_string(probe.userId)))
             return false;
-        std::optional<unsigned> owner = probe.ownerOf ? probe.ownerOf(mount.mountPoint)
-                                                      : std::nullopt;
+        std::optional<unsigned> owner =
+            probe.ownerOf ? probe.ownerOf(mount.mountPoint) : std::nullopt;
         return owner && *owner == probe.userId;
     }
     if (isOneOf(mount.type, kDevicelessLocalTypes))

@@ -1,8 +1,9 @@
 #include "platform/TWPackageRule.h"
 
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+
+#include <string>
 
 namespace {
 

@@ -121,8 +121,7 @@ bool isAtOrBelow(std::string_view folder, std::string_view path) {
     if (folder == "/")
         return path.starts_with('/');
     // A string prefix is not enough: "/a/bc" is not below "/a/b".
-    return path.starts_with(folder) &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 bool isBelow(std::string_view folder, std::string_view path) {
@@ -132,7 +131,7 @@ bool isBelow(std::string_view folder, std::string_view path) {
 
 std::string physicalPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                          &std::free);
+                                                         &std::free);
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
@@ -147,8 +146,7 @@ std::string physicallyNormal(std::string_view absolutePath) {
         }
         // ".." leads to the parent of where the path so far really is; only when that place
         // cannot be resolved (it is missing) is the last component taken away as text.
-        const std::string physical =
-            physicalPath(assembled(true, components, components.size()));
+        const std::string physical = physicalPath(assembled(true, components, components.size()));
         if (!physical.empty()) {
             components.clear();
             for (std::string_view resolved : componentsOf(physical))

@@ -42,8 +42,9 @@ bool startVips() {
             return false;
         // What goes wrong with a file is told with the file, once; the library's own warnings
         // on standard error would only repeat it.
-        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING,
-                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        g_log_set_handler(
+            "VIPS", G_LOG_LEVEL_WARNING,
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         // Only the loaders named below read our files; ImageMagick, PDF, SVG and the like
         // never see them.
         vips_block_untrusted_set(TRUE);
@@ -149,19 +150,21 @@ TWPictureDecoding decodeWithVips(VipsSource* source) {
                            std::to_string(header.get()->Ysize) + " pixels)");
         const bool swap = vips_image_get_orientation_swap(header.get());
         sample.width = static_cast<std::uint32_t>(swap ? header.get()->Ysize : header.get()->Xsize);
-        sample.height = static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);
+        sample.height =
+            static_cast<std::uint32_t>(swap ? header.get()->Xsize : header.get()->Ysize);
     }
     Owned<VipsImage> small;
     // A truncated file is an error, not a picture with a grey end: the loader is told so
     // itself (the thumbnail does not hand its own setting on to a loader of a source).
     if (vips_thumbnail_source(source, small.out(), kSide, "height", kSide, "size", VIPS_SIZE_FORCE,
-                              "fail_on", VIPS_FAIL_ON_TRUNCATED, "option_string", "fail_on=truncated",
-                              nullptr) != 0)
+                              "fail_on", VIPS_FAIL_ON_TRUNCATED, "option_string",
+                              "fail_on=truncated", nullptr) != 0)
         return failure(vipsError("the decoder gave no reason"));
     return finishSample(small.get(), sample);
 }
 
-std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t length) {
+std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::size_t at,
+                           std::size_t length) {
     std::uint32_t value = 0;
     for (std::size_t k = 0; k < length; ++k)
         value |= static_cast<std::uint32_t>(bytes[at + k]) << (8 * k);
@@ -230,7 +233,8 @@ TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
             return 0;
         const int shift = __builtin_ctz(mask);
         const std::uint32_t top = mask >> shift;
-        return static_cast<std::uint8_t>((255 * static_cast<std::uint64_t>((pixel & mask) >> shift) + top / 2) / top);
+        return static_cast<std::uint8_t>(
+            (255 * static_cast<std::uint64_t>((pixel & mask) >> shift) + top / 2) / top);
     };
     // The picture in RGB, top row first, then made small and grey the way libvips makes every
     // other format small and grey, so that a bitmap and the same picture in another format
@@ -239,7 +243,8 @@ TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* line = bytes.data() + dataOffset + rowBytes * row;
         const std::uint32_t y = topDown ? row : height - 1 - row;
-        std::uint8_t* into = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        std::uint8_t* into =
+            rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
         for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width); ++x, into += 3) {
             if (bits <= 8) {
                 const std::uint64_t bit = static_cast<std::uint64_t>(x) * bits;
@@ -250,15 +255,16 @@ TWPictureDecoding decodeBitmap(std::span<const std::uint8_t> bytes) {
             }
             const std::uint32_t pixel =
                 bits == 24 ? littleEndian({line, static_cast<std::size_t>(rowBytes)}, 3 * x, 3)
-                           : littleEndian({line, static_cast<std::size_t>(rowBytes)}, x * bits / 8, bits / 8);
+                           : littleEndian({line, static_cast<std::size_t>(rowBytes)}, x * bits / 8,
+                                          bits / 8);
             for (int c = 0; c < 3; ++c)
                 into[c] = channel(pixel, masks[c]);
         }
     }
     if (!startVips())
         return failure("the picture library could not be started");
-    Owned<VipsImage> image(vips_image_new_from_memory(rgb.data(), rgb.size(), width, static_cast<int>(height),
-                                                      3, VIPS_FORMAT_UCHAR));
+    Owned<VipsImage> image(vips_image_new_from_memory(
+        rgb.data(), rgb.size(), width, static_cast<int>(height), 3, VIPS_FORMAT_UCHAR));
     if (image)
         image.get()->Type = VIPS_INTERPRETATION_sRGB;
     Owned<VipsImage> small;
@@ -303,8 +309,8 @@ TWPictureDecoding decodePictureSample(int fd) {
         const ssize_t got = readAt(fd, bytes.data(), bytes.size(), 0);
         if (got < 0)
             return failure("cannot read the picture");
-        return decodeBitmap({reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             static_cast<std::size_t>(got)});
+        return decodeBitmap(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(got)});
     }
     if (!startVips())
         return failure("the picture library could not be started");
@@ -320,14 +326,16 @@ TWPictureDecoding decodePictureSample(int fd) {
 
 bool isPictureExtension(std::string_view extension) {
     static constexpr std::string_view kExtensions[] = {
-        "jpg", "jpeg", "jpe", "jfif", "png", "gif", "bmp", "dib", "tif", "tiff",
-        "webp", "heic", "heif", "hif", "avif",
+        "jpg", "jpeg", "jpe",  "jfif", "png",  "gif", "bmp",  "dib",
+        "tif", "tiff", "webp", "heic", "heif", "hif", "avif",
     };
     if (extension.empty() || extension.size() > 5)
         return false;
     char lower[5];
     for (std::size_t k = 0; k < extension.size(); ++k)
-        lower[k] = static_cast<char>(extension[k] >= 'A' && extension[k] <= 'Z' ? extension[k] + 32 : extension[k]);
+        lower[k] = static_cast<char>(extension[k] >= 'A' && extension[k] <= 'Z' ? extension[k] + 32
+                                                                                : extension[k]);
     const std::string_view folded(lower, extension.size());
-    return std::find(std::begin(kExtensions), std::end(kExtensions), folded) != std::end(kExtensions);
+    return std::find(std::begin(kExtensions), std::end(kExtensions), folded) !=
+           std::end(kExtensions);
 }

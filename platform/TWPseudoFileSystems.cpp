@@ -8,18 +8,30 @@
 namespace {
 
 constexpr std::string_view kPseudoTypes[] = {
-    "proc",      "sysfs",  "devtmpfs", "devpts",   "cgroup",     "cgroup2",
-    "debugfs",   "tracefs", "securityfs", "pstore", "bpf",        "configfs",
-    "fusectl",   "mqueue", "hugetlbfs", "binfmt_misc", "efivarfs", "autofs",
+    "proc",    "sysfs",   "devtmpfs",   "devpts",      "cgroup",   "cgroup2",
+    "debugfs", "tracefs", "securityfs", "pstore",      "bpf",      "configfs",
+    "fusectl", "mqueue",  "hugetlbfs",  "binfmt_misc", "efivarfs", "autofs",
 };
 
 // Magic numbers of the same file systems, for devices the mount table does not name.
 // devtmpfs is missing on purpose: it reports the tmpfs magic.
 constexpr unsigned long kPseudoMagics[] = {
-    PROC_SUPER_MAGIC,   SYSFS_MAGIC,      DEVPTS_SUPER_MAGIC, CGROUP_SUPER_MAGIC,
-    CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,   TRACEFS_MAGIC,      SECURITYFS_MAGIC,
-    PSTOREFS_MAGIC,     BPF_FS_MAGIC,     0x62656570 /* configfs */, 0x65735543 /* fusectl */,
-    0x19800202 /* mqueue */, HUGETLBFS_MAGIC, BINFMTFS_MAGIC, EFIVARFS_MAGIC,
+    PROC_SUPER_MAGIC,
+    SYSFS_MAGIC,
+    DEVPTS_SUPER_MAGIC,
+    CGROUP_SUPER_MAGIC,
+    CGROUP2_SUPER_MAGIC,
+    DEBUGFS_MAGIC,
+    TRACEFS_MAGIC,
+    SECURITYFS_MAGIC,
+    PSTOREFS_MAGIC,
+    BPF_FS_MAGIC,
+    0x62656570 /* configfs */,
+    0x65735543 /* fusectl */,
+    0x19800202 /* mqueue */,
+    HUGETLBFS_MAGIC,
+    BINFMTFS_MAGIC,
+    EFIVARFS_MAGIC,
     AUTOFS_SUPER_MAGIC,
 };
 

@@ -38,7 +38,8 @@ TWFileDescriptor reopenForReading(const TWFileDescriptor& reference, TWItemLocat
             return fd;
     }
     // No /proc: open by name, and keep it only if it is still the file examined.
-    TWFileDescriptor fd(openWithFallback(item.directoryFd, item.name, kReadFlags | O_NOFOLLOW | extraFlags));
+    TWFileDescriptor fd(
+        openWithFallback(item.directoryFd, item.name, kReadFlags | O_NOFOLLOW | extraFlags));
     struct stat opened;
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
         major(opened.st_dev) != seen.stx_dev_major || minor(opened.st_dev) != seen.stx_dev_minor ||
@@ -56,7 +57,8 @@ TWFileDescriptor referenceRegularFile(TWItemLocation item, struct statx& seen) {
     constexpr unsigned kFields = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME |
                                  STATX_CTIME | STATX_NLINK | STATX_UID | STATX_GID | STATX_BTIME |
                                  STATX_BLOCKS;
-    if (retryOnInterrupt([&] { return ::statx(reference.get(), "", AT_EMPTY_PATH, kFields, &seen); }) != 0 ||
+    if (retryOnInterrupt(
+            [&] { return ::statx(reference.get(), "", AT_EMPTY_PATH, kFields, &seen); }) != 0 ||
         !S_ISREG(seen.stx_mode))
         return {};
     return reference;

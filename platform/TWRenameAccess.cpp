@@ -45,7 +45,8 @@ int renameAccessError(int folderFd, const char* name) {
         TWFileDescriptor ref(retryOnInterrupt(
             [&] { return ::openat(folderFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
         struct stat held {};
-        if (ref && ::fstat(ref.get(), &held) == 0 && (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode))) {
+        if (ref && ::fstat(ref.get(), &held) == 0 &&
+            (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode))) {
             char procPath[64];
             std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", ref.get());
             TWFileDescriptor itemRead(retryOnInterrupt(

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr unsigned kWantedFields = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
-                                   STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+constexpr unsigned kWantedFields = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID |
+                                   STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 
 TWStatSnapshot snapshotOf(const struct statx& sx) {
     TWStatSnapshot snapshot;
@@ -29,9 +29,15 @@ TWStatSnapshot snapshotOf(const struct statx& sx) {
 
 } // namespace
 
-bool TWStatSnapshot::isDirectory() const { return S_ISDIR(mode); }
-bool TWStatSnapshot::isSymbolicLink() const { return S_ISLNK(mode); }
-bool TWStatSnapshot::isRegularFile() const { return S_ISREG(mode); }
+bool TWStatSnapshot::isDirectory() const {
+    return S_ISDIR(mode);
+}
+bool TWStatSnapshot::isSymbolicLink() const {
+    return S_ISLNK(mode);
+}
+bool TWStatSnapshot::isRegularFile() const {
+    return S_ISREG(mode);
+}
 
 std::optional<TWStatSnapshot> TWStatSnapshot::of(TWItemLocation item) {
     struct statx sx;

@@ -6,14 +6,15 @@
 #include "platform/TWMountTable.h"
 #include "platform/TWPathText.h"
 
+#include <fcntl.h>
+#include <stdio.h> // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <stdio.h> // renameat2
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -247,7 +248,8 @@ TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath
             const TWCheckedRenameOutcome renamed = renameIfStill(
                 folderFd, name.c_str(), files, trashed.c_str(), *expected, beforeMove);
             switch (renamed.status) {
-            case Status::renamed: break;
+            case Status::renamed:
+                break;
             case Status::stranded:
                 // Its info file is right about where it came from: it stays with it.
                 outcome.strandedPath = join(filesPath, trashed);
@@ -260,7 +262,9 @@ TWTrashOutcome renameIntoTrash(int files, int info, const std::string& filesPath
                 outcome.notAsExpected = true;
                 outcome.error = renamed.error;
                 return outcome;
-            case Status::failed: error = renamed.error; break;
+            case Status::failed:
+                error = renamed.error;
+                break;
             }
         } else if (error == 0) {
             if (beforeMove)
@@ -304,10 +308,9 @@ TWTrashOutcome moveIntoTrash(const TWTrashFolder& trash, const TWTrashItem& item
         outcome.error = errno;
         return outcome;
     }
-    outcome = renameIntoTrash(files.get(), info.get(), filesPath, folderFd, name,
-                              pathValueIn(trash, itemPath),
-                              [&](unsigned attempt) { return trashName(name, attempt); },
-                              item.expected, item.beforeMove);
+    outcome = renameIntoTrash(
+        files.get(), info.get(), filesPath, folderFd, name, pathValueIn(trash, itemPath),
+        [&](unsigned attempt) { return trashName(name, attempt); }, item.expected, item.beforeMove);
     if (!outcome.moved || name.starts_with("._"))
         return outcome;
 

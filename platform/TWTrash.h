@@ -14,7 +14,7 @@ struct TWTrashOutcome {
     // Where the item's AppleDouble companion "._NAME" went with it; empty when it had none or
     // the companion stayed.
     std::string companionNewPath;
-    int error = 0;       // errno of the failure, when not moved
+    int error = 0; // errno of the failure, when not moved
     // Not moved because the item at its name was not the version expected, or because what
     // the rename moved was not and it was put back where it was.
     bool notAsExpected = false;

@@ -39,8 +39,8 @@ std::string subvolumeOf(const TWMountTable::Entry& entry) {
 // change time that another system writing to them would move; of a file system in user space
 // nothing is known.
 bool hasLastingInodesAndChangeTimes(const std::string& type) {
-    static constexpr std::string_view kWithout[] = {"vfat", "msdos", "fat", "exfat", "umsdos",
-                                                    "fuseblk", "fuse"};
+    static constexpr std::string_view kWithout[] = {"vfat",   "msdos",   "fat", "exfat",
+                                                    "umsdos", "fuseblk", "fuse"};
     return std::find(std::begin(kWithout), std::end(kWithout), type) == std::end(kWithout) &&
            !type.starts_with("fuse.");
 }
@@ -161,9 +161,8 @@ std::optional<std::string> TWVolumeIds::statfsId(const std::string& type, const 
     static constexpr const char* kFromUuid[] = {"ext2", "ext3", "ext4", "btrfs"};
     if (std::find(std::begin(kFromUuid), std::end(kFromUuid), type) == std::end(kFromUuid))
         return std::nullopt;
-    TWFileDescriptor folder(retryOnInterrupt([&] {
-        return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    }));
+    TWFileDescriptor folder(retryOnInterrupt(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); }));
     struct stat info {};
     struct statfs system {};
     if (!folder || ::fstat(folder.get(), &info) != 0 ||

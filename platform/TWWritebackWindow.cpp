@@ -26,7 +26,8 @@ std::optional<std::int64_t> centiseconds(std::string_view text) {
 
 std::optional<std::int64_t> TWWritebackWindow::seconds(std::string_view expireCentiseconds,
                                                        std::string_view writebackCentiseconds) {
-    const std::int64_t expire = centiseconds(expireCentiseconds).value_or(kDefaultExpireCentiseconds);
+    const std::int64_t expire =
+        centiseconds(expireCentiseconds).value_or(kDefaultExpireCentiseconds);
     const std::int64_t writeback =
         centiseconds(writebackCentiseconds).value_or(kDefaultWritebackCentiseconds);
     if (writeback == 0)

@@ -4,6 +4,7 @@
 
 #include <QProgressDialog>
 #include <QWidget>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -56,8 +57,7 @@ void TWCleanupOperation::start() {
         label = tr("Moving files to the Trash...");
     else if (action_ == TWCleanupAction::moveToFolder)
         label = tr("Moving files...");
-    progress_ = new QProgressDialog(label,
-                                    tr("Cancel"), 0, kProgressSteps, window_);
+    progress_ = new QProgressDialog(label, tr("Cancel"), 0, kProgressSteps, window_);
     progress_->setObjectName(QStringLiteral("trashProgress"));
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(kShowAfterMilliseconds);
@@ -86,7 +86,7 @@ void TWCleanupOperation::start() {
             handed.bytes = outcome.bytes;
             handed.newPath = outcome.newPath;
             handed.notDone = {outcome.member->path, outcome.why, outcome.error,
-                               outcome.strandedPath};
+                              outcome.strandedPath};
             ++filesDone_;
             handOver(std::move(handed));
         };
@@ -107,7 +107,8 @@ void TWCleanupOperation::start() {
         workerDone_ = true;
         if (!takeQueued_) {
             takeQueued_ = true;
-            QMetaObject::invokeMethod(this, &TWCleanupOperation::takeOutcomes, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TWCleanupOperation::takeOutcomes,
+                                      Qt::QueuedConnection);
         }
     });
 }

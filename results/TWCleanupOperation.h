@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -24,11 +25,12 @@ class TWTrash;
 //
 // Each planned group becomes a TWCleanupGroup: its selected files are acted on, its other
 // files stay (those already moved to the Trash, and those gone, neither act nor stay; a move
-// to a folder needs no copy to stay and is given none), in the group's order. A worker thread checks and acts on them group by group, file by file, while a
-// window-modal progress dialog with Cancel shows once it takes longer than a moment. A file
-// that is not acted on is that file's alone: the run goes on with the others, and Cancel stops
-// it before the next file. The outcomes reach the main thread in batches, where the node of
-// each file moved follows it to the Trash or the folder; finished() follows the last.
+// to a folder needs no copy to stay and is given none), in the group's order. A worker thread
+// checks and acts on them group by group, file by file, while a window-modal progress dialog with
+// Cancel shows once it takes longer than a moment. A file that is not acted on is that file's
+// alone: the run goes on with the others, and Cancel stops it before the next file. The outcomes
+// reach the main thread in batches, where the node of each file moved follows it to the Trash or
+// the folder; finished() follows the last.
 //
 // Nodes are only touched on the main thread; the worker sees the members, values made of them
 // before it starts (the operation holds the groups, and so the nodes behind the members).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMimeData>
+
 #include <memory>
 #include <string>
 #include <vector>

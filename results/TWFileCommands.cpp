@@ -86,8 +86,8 @@ void TWFileCommands::selectRowsOfCommand(const std::vector<int>& ascendingRows) 
     selectRows(rows);
 }
 
-std::vector<const TWFileSystemPath*> TWFileCommands::selectAllButKept(
-    const TWKeepRules& rules, const TWFolderList& startFolders) {
+std::vector<const TWFileSystemPath*>
+TWFileCommands::selectAllButKept(const TWKeepRules& rules, const TWFolderList& startFolders) {
     std::vector<const TWFileSystemPath*> kept;
     std::vector<int> rows;
     const TWGroupOfGroups& groups = model_.groups();
@@ -167,8 +167,8 @@ std::uint32_t memberBySeenDate(const TWDuplicateGroup& group, bool latest) {
         const auto& seen = members[m]->seenStat();
         std::optional<TWTimestamp> date =
             seen ? std::optional<TWTimestamp>(seen->modified) : std::nullopt;
-        bool better = m == 0 || (date && (!bestDate || (latest ? *date > *bestDate
-                                                                : *date < *bestDate)));
+        bool better =
+            m == 0 || (date && (!bestDate || (latest ? *date > *bestDate : *date < *bestDate)));
         if (better) {
             best = m;
             bestDate = date;
@@ -283,8 +283,8 @@ TWFileCommands::ActionPlan TWFileCommands::planAction() const {
         bool copyStays = false;
         for (const TWFileSystemPathRef& node : group->fsNodes()) {
             // No copy anywhere in a trash counts as one that stays (the clean-up's own rule).
-            bool inTrash =
-                node->isInTrash(trash_) || trash_.isPhysicalPathInsideAnyTrash(node->absolutePath());
+            bool inTrash = node->isInTrash(trash_) ||
+                           trash_.isPhysicalPathInsideAnyTrash(node->absolutePath());
             if (planned.contains(node.get()))
                 anyMoves = anyMoves || !inTrash;
             else if (!inTrash && node->exists())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+
 #include <string>
 
 // "file://" and the path's bytes percent-encoded (all but unreserved characters and "/"), so

@@ -6,6 +6,7 @@
 #include "results/TWKindIconProvider.h"
 
 #include <QString>
+
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -43,12 +44,18 @@ QString textOf(TWFileSystemPath& node, int column, TWKindIconProvider& kinds) {
     switch (column) {
     case Column::kindColumn:
         return kinds.kindForName(node.lastPathComponent(), node.isDirectory());
-    case Column::parentPathComponentColumn: return display(TWPathText::lastName(node.parentPath()));
-    case Column::pathExtensionColumn: return display(node.pathExtension());
-    case Column::fileHFSCreatorCodeColumn: return display(node.fileHFSCreatorCode());
-    case Column::fileHFSTypeCodeColumn: return display(node.fileHFSTypeCode());
-    case Column::parentPathColumn: return display(node.parentPath());
-    default: return QString::fromStdString(node.displayName());
+    case Column::parentPathComponentColumn:
+        return display(TWPathText::lastName(node.parentPath()));
+    case Column::pathExtensionColumn:
+        return display(node.pathExtension());
+    case Column::fileHFSCreatorCodeColumn:
+        return display(node.fileHFSCreatorCode());
+    case Column::fileHFSTypeCodeColumn:
+        return display(node.fileHFSTypeCode());
+    case Column::parentPathColumn:
+        return display(node.parentPath());
+    default:
+        return QString::fromStdString(node.displayName());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/TWGroupOfGroups.h"
 
 #include <Qt>
+
 #include <cstdint>
 #include <vector>
 

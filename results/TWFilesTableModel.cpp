@@ -191,7 +191,8 @@ QVariant TWFilesTableModel::decoration(int row, TWFileSystemPath& node) const {
     auto edge = static_cast<int>(groups_.iconSize().width);
     if (thumbnails_ && edge >= kSmallestThumbnail && shown.exists && shown.hasModified &&
         TWThumbnailLoader::handlesMimeType(shown.mimeTypeName)) {
-        QPixmap thumbnail = thumbnails_->thumbnail(node.absolutePath(), shown.modifiedSeconds, edge);
+        QPixmap thumbnail =
+            thumbnails_->thumbnail(node.absolutePath(), shown.modifiedSeconds, edge);
         if (!thumbnail.isNull())
             return QIcon(thumbnail);
         waitingRows_.insert(QByteArray::fromStdString(node.absolutePath()), row);
@@ -217,7 +218,8 @@ QString TWFilesTableModel::pictureText(int row, int column) const {
     auto position = groups_.positionOfFlatIndex(row);
     const TWDuplicateGroup* group = groups_.groupAtIndex(position->groupIndex);
     const TWPictureFacts* first = group->pictureFactsAt(0);
-    if (position->memberIndex > 0 && facts->identicalSet != 0 && first && first->identicalSet == facts->identicalSet)
+    if (position->memberIndex > 0 && facts->identicalSet != 0 && first &&
+        first->identicalSet == facts->identicalSet)
         return tr("identical");
     if (position->memberIndex == 0)
         return tr("first");

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ class TWTrash;
 // the loader has it; a file gone from the disk is drawn red in every column, one in the Trash
 // gray; a file in a reference folder in italics, with a lock in the Folder column
 // (TWReferenceMark). In a group of similar pictures, the Dimensions and Similarity columns show
-// what the group knows of each (TWPictureFacts); elsewhere they are empty. Dates show in the locale's short date and time. The folder and path
-// columns' tool tips give the whole folder path, the name's the whole path.
+// what the group knows of each (TWPictureFacts); elsewhere they are empty. Dates show in the
+// locale's short date and time. The folder and path columns' tool tips give the whole folder path,
+// the name's the whole path.
 //
 // What a row shows is read from the file system the first time the row is asked for and
 // kept (for the most recently drawn rows only), so a drawn row costs its few system calls

@@ -36,8 +36,7 @@ void TWGroupsTableModel::setFilterText(const QString& text) {
     cancelPass();
     const QString trimmed = text.trimmed();
     // Typing on: only the groups shown can still pass, and they stay in order.
-    const bool narrowing =
-        !filter_.isEmpty() && trimmed.contains(filter_, Qt::CaseInsensitive);
+    const bool narrowing = !filter_.isEmpty() && trimmed.contains(filter_, Qt::CaseInsensitive);
     beginResetModel();
     filter_ = trimmed;
     arrange(narrowing);
@@ -176,7 +175,8 @@ void TWGroupsTableModel::prefetchGroup(std::uint32_t index, bool firstOnly) cons
     // The groups' nodes lie all over the heap: asked for one group ahead, they are in the
     // cache by the time they are read.
     const auto& nodes = groups_[index]->fsNodes();
-    for (std::size_t k = 0; k < (firstOnly ? std::min<std::size_t>(1, nodes.size()) : nodes.size()); ++k)
+    for (std::size_t k = 0; k < (firstOnly ? std::min<std::size_t>(1, nodes.size()) : nodes.size());
+         ++k)
         __builtin_prefetch(nodes[k].get());
 }
 
@@ -186,7 +186,8 @@ void TWGroupsTableModel::sortShown() {
     if (!std::is_sorted(shown_.begin(), shown_.end()))
         std::sort(shown_.begin(), shown_.end());
     switch (order_) {
-    case Order::size: break; // the search's order
+    case Order::size:
+        break; // the search's order
     case Order::count:
         std::stable_sort(shown_.begin(), shown_.end(), [this](std::uint32_t a, std::uint32_t b) {
             return groups_[a]->count() > groups_[b]->count();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+
 #include <vector>
 
 // The groups table: one row per published group, each reading "N like 'NAME' (SIZE)", in

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+
 #include <algorithm>
 #include <cmath>
 

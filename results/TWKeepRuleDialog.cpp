@@ -13,9 +13,9 @@ namespace {
 constexpr int kKindRole = Qt::UserRole + 1;
 
 constexpr TWKeepRule::Kind kAllKinds[] = {
-    TWKeepRule::Kind::firstStart,   TWKeepRule::Kind::shortestPath, TWKeepRule::Kind::newest,
-    TWKeepRule::Kind::oldest,       TWKeepRule::Kind::largest,      TWKeepRule::Kind::smallest,
-    TWKeepRule::Kind::longestPath,  TWKeepRule::Kind::mostPixels,   TWKeepRule::Kind::pathMatches,
+    TWKeepRule::Kind::firstStart,  TWKeepRule::Kind::shortestPath, TWKeepRule::Kind::newest,
+    TWKeepRule::Kind::oldest,      TWKeepRule::Kind::largest,      TWKeepRule::Kind::smallest,
+    TWKeepRule::Kind::longestPath, TWKeepRule::Kind::mostPixels,   TWKeepRule::Kind::pathMatches,
 };
 
 TWKeepRule::Kind kindOf(const QListWidgetItem* item) {
@@ -26,15 +26,24 @@ TWKeepRule::Kind kindOf(const QListWidgetItem* item) {
 
 QString TWKeepRuleDialog::labelFor(TWKeepRule::Kind kind) {
     switch (kind) {
-    case TWKeepRule::Kind::newest: return tr("Newest (latest modification date)");
-    case TWKeepRule::Kind::oldest: return tr("Oldest (earliest modification date)");
-    case TWKeepRule::Kind::largest: return tr("Largest");
-    case TWKeepRule::Kind::smallest: return tr("Smallest");
-    case TWKeepRule::Kind::shortestPath: return tr("Shortest path");
-    case TWKeepRule::Kind::longestPath: return tr("Longest path");
-    case TWKeepRule::Kind::firstStart: return tr("In the first folder searched");
-    case TWKeepRule::Kind::mostPixels: return tr("Most pixels (of similar pictures)");
-    case TWKeepRule::Kind::pathMatches: return tr("Path matches the pattern below");
+    case TWKeepRule::Kind::newest:
+        return tr("Newest (latest modification date)");
+    case TWKeepRule::Kind::oldest:
+        return tr("Oldest (earliest modification date)");
+    case TWKeepRule::Kind::largest:
+        return tr("Largest");
+    case TWKeepRule::Kind::smallest:
+        return tr("Smallest");
+    case TWKeepRule::Kind::shortestPath:
+        return tr("Shortest path");
+    case TWKeepRule::Kind::longestPath:
+        return tr("Longest path");
+    case TWKeepRule::Kind::firstStart:
+        return tr("In the first folder searched");
+    case TWKeepRule::Kind::mostPixels:
+        return tr("Most pixels (of similar pictures)");
+    case TWKeepRule::Kind::pathMatches:
+        return tr("Path matches the pattern below");
     }
     return {};
 }

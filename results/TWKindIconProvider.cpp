@@ -4,10 +4,11 @@
 #include "platform/TWHomeFolder.h"
 #include "platform/TWPathText.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace {
 

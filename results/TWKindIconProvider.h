@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QString>
+
 #include <string>
 
 // The kind text and the icon of a file, decided by its name alone: the MIME type that the

@@ -8,6 +8,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <unordered_set>
 
 TWLinkCommand::TWLinkCommand(TWFileCommands& commands, TWFilesTableModel& files, TWTrash& trash,
@@ -89,8 +90,8 @@ void TWLinkCommand::start(TWFileCommands::ActionPlan plan) {
 }
 
 void TWLinkCommand::operationFinished() {
-    const TWLinkSummary summary = TWLinkSummary::of(
-        operation_->doneCount(), operation_->doneBytes(), operation_->notDone());
+    const TWLinkSummary summary =
+        TWLinkSummary::of(operation_->doneCount(), operation_->doneBytes(), operation_->notDone());
     std::unordered_set<const TWFileSystemPath*> done(operation_->doneNodes().begin(),
                                                      operation_->doneNodes().end());
     operation_->deleteLater();

@@ -4,6 +4,7 @@
 #include "platform/TWDisplayText.h"
 
 #include <QStringList>
+
 #include <cstring>
 
 namespace {
@@ -89,8 +90,9 @@ TWLinkSummary TWLinkSummary::of(int linked, std::uint64_t freedBytes,
     TWLinkSummary summary;
     summary.text = tr("Replaced %n file(s) with hard links.", nullptr, linked);
     if (freedBytes > 0)
-        summary.text += QLatin1Char(' ') +
-                        tr("That frees %1.").arg(QString::fromStdString(stringForFileSize(freedBytes)));
+        summary.text +=
+            QLatin1Char(' ') +
+            tr("That frees %1.").arg(QString::fromStdString(stringForFileSize(freedBytes)));
     QStringList lines;
     int cancelled = 0;
     for (const TWCleanupOperation::NotDone& file : notLinked) {
@@ -106,8 +108,8 @@ TWLinkSummary TWLinkSummary::of(int linked, std::uint64_t freedBytes,
         return summary;
     }
     summary.needsSheet = true;
-    summary.text += QLatin1Char(' ') +
-                    tr("%n file(s) left as they were.", nullptr, static_cast<int>(notLinked.size()));
+    summary.text += QLatin1Char(' ') + tr("%n file(s) left as they were.", nullptr,
+                                          static_cast<int>(notLinked.size()));
     QStringList shown = lines.mid(0, kFilesListed);
     if (lines.size() > kFilesListed) {
         shown << tr("%n more file(s) left as they were are listed in the details.", nullptr,

@@ -8,11 +8,11 @@
 #include "results/TWMoveSummary.h"
 #include "results/TWWindowAlert.h"
 
+#include <fcntl.h>
+
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>

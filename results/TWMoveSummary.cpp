@@ -3,6 +3,7 @@
 #include "platform/TWDisplayText.h"
 
 #include <QStringList>
+
 #include <algorithm>
 #include <cstring>
 

@@ -4,12 +4,13 @@
 
 #include <QCoreApplication>
 #include <QString>
+
 #include <vector>
 
 // What the results window says when Move to Trash or Move to Folder has ended. When every file
 // went, or Cancel stopped the run and nothing else kept a file, a status line counts them.
-// Otherwise a sheet counts the files moved and not moved, and names each file not moved with its reason
-// in words (the error's text where a call failed, the name of anything left stranded in the
+// Otherwise a sheet counts the files moved and not moved, and names each file not moved with its
+// reason in words (the error's text where a call failed, the name of anything left stranded in the
 // Trash); a long list goes to the sheet's details, the first files to its text.
 struct TWMoveSummary {
     Q_DECLARE_TR_FUNCTIONS(TWMoveSummary)

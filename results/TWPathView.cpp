@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -67,8 +68,8 @@ void TWPathView::resizeColumns() {
 
 void TWPathView::scroll(QPoint angleDelta) {
     // Without this, a deep path's first components could not be reached.
-    int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
-                                                                     : angleDelta.y();
+    int delta =
+        std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x() : angleDelta.y();
     wheelDelta_ += delta;
     int steps = wheelDelta_ / QWheelEvent::DefaultDeltasPerStep;
     wheelDelta_ %= QWheelEvent::DefaultDeltasPerStep;
@@ -84,9 +85,9 @@ bool TWPathView::selectColumnAt(const QPoint& position) {
         table_.clearSelection();
         return true;
     }
-    table_.selectionModel()->setCurrentIndex(
-        model_->index(0, column),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    table_.selectionModel()->setCurrentIndex(model_->index(0, column),
+                                             QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Columns);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+
 #include <string>
 
 class QTableView;
@@ -17,8 +18,7 @@ class TWTrash;
 class TWPathView final : public QObject {
     Q_OBJECT
 public:
-    TWPathView(QTableView& table, TWKindIconProvider& kinds, const TWTrash& trash,
-               QObject* parent);
+    TWPathView(QTableView& table, TWKindIconProvider& kinds, const TWTrash& trash, QObject* parent);
 
     TWPathViewModel& model() const { return *model_; }
 

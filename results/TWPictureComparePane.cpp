@@ -53,7 +53,8 @@ void TWPictureComparePane::clearPictures() {
     }
 }
 
-void TWPictureComparePane::showSide(Side& side, TWFileSystemPath& node, const TWPictureFacts* facts) {
+void TWPictureComparePane::showSide(Side& side, TWFileSystemPath& node,
+                                    const TWPictureFacts* facts) {
     const std::string path = node.absolutePath();
     if (path != side.path) {
         side.path = path;

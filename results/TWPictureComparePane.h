@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -21,8 +22,8 @@ public:
     explicit TWPictureComparePane(QWidget* parent = nullptr);
 
     // Shows the two files; facts may be missing (a file of no picture group).
-    void showPictures(TWFileSystemPath& left, const TWPictureFacts* leftFacts, TWFileSystemPath& right,
-                      const TWPictureFacts* rightFacts);
+    void showPictures(TWFileSystemPath& left, const TWPictureFacts* leftFacts,
+                      TWFileSystemPath& right, const TWPictureFacts* rightFacts);
     void clearPictures();
 
     // What each half shows, for tests: the caption, and whether a picture was drawn.

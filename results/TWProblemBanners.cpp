@@ -7,6 +7,7 @@
 #include "ui_search.h"
 
 #include <QStyle>
+
 #include <cstring>
 
 namespace {
@@ -79,7 +80,8 @@ void TWProblemBanners::showDigestCacheProblem(const std::shared_ptr<TWDigestCach
     const QString path = display(cache->problemPath());
     const QString line =
         cache->problem() == TWDigestCache::Problem::setAside
-            ? tr("The digest cache was damaged; it was moved to %1 and a new one started.").arg(path)
+            ? tr("The digest cache was damaged; it was moved to %1 and a new one started.")
+                  .arg(path)
             : tr("The digest cache %1 cannot be used; searches go on without it.").arg(path);
     const QString shown = ui_.startPathProblemsLabel->text();
     ui_.startPathProblemsLabel->setText(shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);

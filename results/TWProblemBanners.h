@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+
 #include <memory>
 #include <vector>
 

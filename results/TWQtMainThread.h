@@ -3,6 +3,7 @@
 #include "engine/TWMainThread.h"
 
 #include <QObject>
+
 #include <functional>
 
 // The application's main (GUI) thread as a search's worker reaches it. Work from another

@@ -28,22 +28,22 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QLocale>
-#include <QSettings>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSettings>
 #include <QWheelEvent>
 #include <QWindow>
+
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
-
 
 namespace {
 
@@ -219,8 +219,7 @@ void TWResultsWindowController::windowDidLoad() {
     files->addAction(contextMenuKey);
     connect(contextMenuKey, &QAction::triggered, this, [this, files] {
         const QModelIndex current = files->currentIndex();
-        showFileContextMenu(current.isValid() ? files->visualRect(current).center()
-                                              : QPoint(0, 0));
+        showFileContextMenu(current.isValid() ? files->visualRect(current).center() : QPoint(0, 0));
     });
     // Tab goes on to the next control (groups, files, path view), not cell to cell.
     for (QTableView* table : {ui_->groupsTable, files, ui_->pathTableView})
@@ -306,9 +305,9 @@ void TWResultsWindowController::windowDidLoad() {
             });
     fileContextMenu_ = new QMenu(this);
     fileContextMenu_->setObjectName(QStringLiteral("fileContextMenu"));
-    fileContextMenu_->addActions({ui_->actionOpen, ui_->actionRevealInFileManager,
-                                  ui_->actionCopy, ui_->actionMoveToTrash,
-                                  ui_->actionMoveToFolder, ui_->actionReplaceWithHardLinks,
+    fileContextMenu_->addActions({ui_->actionOpen, ui_->actionRevealInFileManager, ui_->actionCopy,
+                                  ui_->actionMoveToTrash, ui_->actionMoveToFolder,
+                                  ui_->actionReplaceWithHardLinks,
                                   findChild<QAction*>(QStringLiteral("actionRemoveFromResults"))});
     fileContextMenu_->addSeparator();
     fileContextMenu_->addActions({ui_->actionSelectNewest, ui_->actionSelectOldest,
@@ -332,10 +331,12 @@ void TWResultsWindowController::windowDidLoad() {
 }
 
 void TWResultsWindowController::grabTableColumns() {
-    static const int kHiddenAtFirst[] = {
-        TWFilesTableModel::createdColumn, TWFilesTableModel::pathExtensionColumn,
-        TWFilesTableModel::fileHFSCreatorCodeColumn, TWFilesTableModel::fileHFSTypeCodeColumn,
-        TWFilesTableModel::dimensionsColumn, TWFilesTableModel::similarityColumn};
+    static const int kHiddenAtFirst[] = {TWFilesTableModel::createdColumn,
+                                         TWFilesTableModel::pathExtensionColumn,
+                                         TWFilesTableModel::fileHFSCreatorCodeColumn,
+                                         TWFilesTableModel::fileHFSTypeCodeColumn,
+                                         TWFilesTableModel::dimensionsColumn,
+                                         TWFilesTableModel::similarityColumn};
     static const std::pair<int, int> kFirstWidths[] = {
         {TWFilesTableModel::displayNameColumn, 240},
         {TWFilesTableModel::modifiedColumn, 130},
@@ -357,14 +358,15 @@ void TWResultsWindowController::grabTableColumns() {
     // are: thumbnails, and the two columns, right after the name.
     if (isPictureSearch()) {
         iconSize_ = kLargestIconSize;
-        for (int column : {TWFilesTableModel::similarityColumn, TWFilesTableModel::dimensionsColumn}) {
+        for (int column :
+             {TWFilesTableModel::similarityColumn, TWFilesTableModel::dimensionsColumn}) {
             header->moveSection(header->visualIndex(column), 1);
             header->showSection(column);
         }
     }
     // A date with its time, as long as the user's locale writes one.
-    QString longDate = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
-                                          QLocale::ShortFormat);
+    QString longDate =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
     int dateWidth = ui_->filesTable->fontMetrics().horizontalAdvance(longDate) + 16;
     for (int column : {TWFilesTableModel::modifiedColumn, TWFilesTableModel::createdColumn})
         header->resizeSection(column, std::max(header->sectionSize(column), dateWidth));
@@ -375,8 +377,8 @@ void TWResultsWindowController::itemSkipped(const TWSkippedItem& item) {
 }
 
 void TWResultsWindowController::updateTitle(bool searching) {
-    const auto& starts = controller_ ? controller_->startPaths()
-                                     : std::vector<TWFileSystemPathRef>();
+    const auto& starts =
+        controller_ ? controller_->startPaths() : std::vector<TWFileSystemPathRef>();
     if (starts.size() > 1) {
         setWindowTitle(searching ? tr("Searching %1 places").arg(starts.size())
                                  : tr("Duplicates in %1 places").arg(starts.size()));
@@ -391,9 +393,9 @@ QList<QAction*> TWResultsWindowController::menuItems() const {
 }
 
 QList<QAction*> TWResultsWindowController::columnItems() const {
-    return {ui_->actionViewModified,    ui_->actionViewCreated,  ui_->actionViewSize,
-            ui_->actionViewKind,        ui_->actionViewFolder,   ui_->actionViewExtension,
-            ui_->actionViewCreatorCode, ui_->actionViewTypeCode, ui_->actionViewPath,
+    return {ui_->actionViewModified,    ui_->actionViewCreated,   ui_->actionViewSize,
+            ui_->actionViewKind,        ui_->actionViewFolder,    ui_->actionViewExtension,
+            ui_->actionViewCreatorCode, ui_->actionViewTypeCode,  ui_->actionViewPath,
             ui_->actionViewDimensions,  ui_->actionViewSimilarity};
 }
 
@@ -568,7 +570,8 @@ void TWResultsWindowController::updateComparePane() {
     }
     auto factsOf = [this](int row) -> const TWPictureFacts* {
         auto position = selectedGroups_.positionOfFlatIndex(row);
-        const TWDuplicateGroup* group = position ? selectedGroups_.groupAtIndex(position->groupIndex) : nullptr;
+        const TWDuplicateGroup* group =
+            position ? selectedGroups_.groupAtIndex(position->groupIndex) : nullptr;
         return group ? group->pictureFactsAt(position->memberIndex) : nullptr;
     };
     if (comparePane_->isHidden()) {
@@ -592,7 +595,8 @@ void TWResultsWindowController::stepComparedPicture(int step) {
     if (!position)
         return;
     const int first = selectedGroups_.firstFlatIndexOfGroup(position->groupIndex);
-    const auto count = static_cast<int>(selectedGroups_.groupAtIndex(position->groupIndex)->count());
+    const auto count =
+        static_cast<int>(selectedGroups_.groupAtIndex(position->groupIndex)->count());
     int next = rows->second;
     for (int tries = 0; tries < count; ++tries) {
         next = first + ((next - first + step) % count + count) % count;
@@ -647,8 +651,8 @@ void TWResultsWindowController::updateSelectionStatus() {
     } else if (figures.files == 0)
         ui_->statusField->setText(translatedStatusText(controller_->summaryStatus()));
     else
-        ui_->statusField->setText(tr("%Ln file(s) selected (%1)", nullptr, figures.files)
-                                      .arg(sizeText(figures.bytes)));
+        ui_->statusField->setText(
+            tr("%Ln file(s) selected (%1)", nullptr, figures.files).arg(sizeText(figures.bytes)));
 }
 
 void TWResultsWindowController::refreshVisibleFileRows() {
@@ -801,10 +805,11 @@ void TWResultsWindowController::setRevealService(TWRevealService* service) {
     if (!reveal_)
         return;
     connect(reveal_, &TWRevealService::revealFailed, this, [this](const QByteArray& rawPath) {
-        showWindowAlert(this, tr("%1 could not be shown: no file manager answered, and its folder could "
-                     "not be opened.")
-                      .arg(display(rawPath.toStdString())),
-                  QStringLiteral("revealAlert"));
+        showWindowAlert(this,
+                        tr("%1 could not be shown: no file manager answered, and its folder could "
+                           "not be opened.")
+                            .arg(display(rawPath.toStdString())),
+                        QStringLiteral("revealAlert"));
     });
 }
 
@@ -841,9 +846,9 @@ void TWResultsWindowController::openSelectedFiles() {
         openFiles(commands_->selectedExistingFiles());
         return;
     }
-    auto* question = new QMessageBox(QMessageBox::Question, QString(),
-                                     tr("Open %L1 files?").arg(count),
-                                     QMessageBox::Open | QMessageBox::Cancel, this);
+    auto* question =
+        new QMessageBox(QMessageBox::Question, QString(), tr("Open %L1 files?").arg(count),
+                        QMessageBox::Open | QMessageBox::Cancel, this);
     question->setObjectName(QStringLiteral("openManyQuestion"));
     question->setInformativeText(tr("Each opens in the application its kind opens with."));
     question->setDefaultButton(QMessageBox::Cancel);
@@ -864,8 +869,8 @@ void TWResultsWindowController::openFiles(const std::vector<TWFileSystemPathRef>
             refused.push_back(node->absolutePath());
     if (refused.empty())
         return;
-    QString message = tr("%1 could not be opened: no application answered for it.")
-                          .arg(display(refused.front()));
+    QString message =
+        tr("%1 could not be opened: no application answered for it.").arg(display(refused.front()));
     if (refused.size() > 1)
         message = tr("%1 and %Ln more file(s) could not be opened: no application answered "
                      "for them.",
@@ -982,9 +987,8 @@ void TWResultsWindowController::addSortFilterAndRemoveCommands() {
         if (!groupsModel_->filterLater(text))
             rearrangeGroups([this, text] { groupsModel_->setFilterText(text); });
     });
-    connect(groupsModel_, &TWGroupsTableModel::filterReady, this, [this] {
-        rearrangeGroups([this] { groupsModel_->applyReadyFilter(); });
-    });
+    connect(groupsModel_, &TWGroupsTableModel::filterReady, this,
+            [this] { rearrangeGroups([this] { groupsModel_->applyReadyFilter(); }); });
 
     QAction* remove = new QAction(tr("Re&move from Results"), this);
     remove->setObjectName(QStringLiteral("actionRemoveFromResults"));
@@ -1098,9 +1102,7 @@ void TWResultsWindowController::removeFromResults() {
         if (leaving.contains(group.get()))
             for (const TWFileSystemPathRef& node : group->fsNodes())
                 keptFiles_.erase(node.get());
-    regroup([this, &leaving] {
-        groupsModel_->removeGroups({leaving.begin(), leaving.end()});
-    });
+    regroup([this, &leaving] { groupsModel_->removeGroups({leaving.begin(), leaving.end()}); });
     if (controller_)
         controller_->setAllGroups(groupsModel_->allGroups());
     updateSelectionStatus();
@@ -1138,4 +1140,3 @@ void TWResultsWindowController::selectByRules(const TWKeepRules& rules) {
     currentTable_ = Table::files;
     ui_->filesTable->setFocus();
 }
-

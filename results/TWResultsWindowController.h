@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/TWMainThread.h"
 #include "engine/TWParamValue.h"
 #include "engine/TWSavedResults.h"
-#include "engine/TWMainThread.h"
 #include "engine/TWSearchWindow.h"
 #include "model/TWCleanupRun.h"
 #include "model/TWGroupOfGroups.h"
@@ -14,12 +14,13 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class QAction;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QUrl>
+
 #include <functional>
 #include <string>
 

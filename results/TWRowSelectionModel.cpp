@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QSignalBlocker>
 #include <QTableView>
+
 #include <algorithm>
 
 namespace {
@@ -166,7 +167,8 @@ void TWRowSelectionModel::mirror() {
     QItemSelection shown;
     int lastColumn = model()->columnCount() - 1;
     auto append = [&](int first, int last) {
-        shown.append(QItemSelectionRange(model()->index(first, 0), model()->index(last, lastColumn)));
+        shown.append(
+            QItemSelectionRange(model()->index(first, 0), model()->index(last, lastColumn)));
     };
     int first = selected_.first();
     if (first >= 0 && (first < mirrorFirst_ || first > mirrorLast_))

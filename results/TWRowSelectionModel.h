@@ -4,6 +4,7 @@
 
 #include <QItemSelectionModel>
 #include <QPointer>
+
 #include <utility>
 #include <vector>
 
@@ -62,10 +63,10 @@ private:
     void mirror();
     void coverRows(int first, int last);
 
-    QTableView* view_;          // the view this model belongs to (its parent)
+    QTableView* view_;           // the view this model belongs to (its parent)
     QPointer<QWidget> viewport_; // the view's viewport, watched for paints and clicks
-    TWRowSet committed_; // the rows selected before the current gesture
-    TWRowSet selected_;  // what is selected now: committed_ with the current gesture applied
+    TWRowSet committed_;         // the rows selected before the current gesture
+    TWRowSet selected_; // what is selected now: committed_ with the current gesture applied
     RowRanges current_;
     SelectionFlags currentCommand_ = NoUpdate;
     int mirrorFirst_ = 0;

@@ -7,8 +7,12 @@ namespace {
 
 constexpr int kBits = 64;
 
-std::uint64_t bitsFrom(int bit) { return ~std::uint64_t(0) << bit; }
-std::uint64_t bitsUpTo(int bit) { return ~std::uint64_t(0) >> (kBits - 1 - bit); }
+std::uint64_t bitsFrom(int bit) {
+    return ~std::uint64_t(0) << bit;
+}
+std::uint64_t bitsUpTo(int bit) {
+    return ~std::uint64_t(0) >> (kBits - 1 - bit);
+}
 
 } // namespace
 
@@ -50,7 +54,9 @@ void TWRowSet::invert() {
         words_.back() &= bitsUpTo(size_ % kBits - 1);
 }
 
-void TWRowSet::clear() { std::fill(words_.begin(), words_.end(), 0); }
+void TWRowSet::clear() {
+    std::fill(words_.begin(), words_.end(), 0);
+}
 
 int TWRowSet::countInRange(int first, int last) const {
     first = std::max(first, 0);

@@ -21,9 +21,11 @@ namespace {
     QT_TRANSLATE_NOOP("TWStatusText", "Comparing pictures...picture %ld of %ld"),
     QT_TRANSLATE_N_NOOP("TWStatusText", "Found %d files in %d matching groups (%@)."),
     QT_TRANSLATE_N_NOOP("TWStatusText", "Found %d folders in %d matching groups (%@)."),
-    QT_TRANSLATE_N_NOOP("TWStatusText", "Found %d files and %d folders in %d matching groups (%@)."),
     QT_TRANSLATE_N_NOOP("TWStatusText",
-                        "Search stopped: found %d files in %d matching groups (%@) before stopping."),
+                        "Found %d files and %d folders in %d matching groups (%@)."),
+    QT_TRANSLATE_N_NOOP(
+        "TWStatusText",
+        "Search stopped: found %d files in %d matching groups (%@) before stopping."),
 };
 
 } // namespace

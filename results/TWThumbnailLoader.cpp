@@ -47,8 +47,7 @@ bool TWThumbnailLoader::handlesMimeType(const QString& mimeTypeName) {
     return readable.contains(mimeTypeName);
 }
 
-QPixmap TWThumbnailLoader::thumbnail(const std::string& rawPath, qint64 modifiedSeconds,
-                                     int edge) {
+QPixmap TWThumbnailLoader::thumbnail(const std::string& rawPath, qint64 modifiedSeconds, int edge) {
     QByteArray key = keyOf(rawPath, modifiedSeconds, edge);
     if (QPixmap* ready = pixmaps_.object(key))
         return *ready;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QUrl>
+
 #include <cstdlib>
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
 #include <string>
 
 // Where the thumbnail of an image file comes from: the shared freedesktop.org thumbnail cache

@@ -1,13 +1,14 @@
 #include "results/TWTrashCommand.h"
 
 #include "model/TWSizeText.h"
-#include "results/TWFilesTableModel.h"
 #include "results/TWCleanupOperation.h"
+#include "results/TWFilesTableModel.h"
 #include "results/TWMoveSummary.h"
 #include "results/TWWindowAlert.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+
 #include <unordered_set>
 
 namespace {
@@ -16,8 +17,8 @@ QString sizeText(std::uint64_t bytes) {
 }
 } // namespace
 
-TWTrashCommand::TWTrashCommand(TWFileCommands& commands, TWFilesTableModel& files,
-                               TWTrash& trash, QWidget* window)
+TWTrashCommand::TWTrashCommand(TWFileCommands& commands, TWFilesTableModel& files, TWTrash& trash,
+                               QWidget* window)
     : QObject(window), commands_(commands), files_(files), trash_(trash), window_(window) {}
 
 TWTrashCommand::~TWTrashCommand() {
@@ -104,7 +105,8 @@ void TWTrashCommand::confirmEveryCopy(TWFileCommands::ActionPlan plan) {
         bytes += node->fileSize();
     // One question: about the copies that would all go, else about the many files.
     const bool everyCopy = plan.groupsLosingEveryCopy > 0;
-    ask(everyCopy ? tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
+    ask(
+        everyCopy ? tr("The selection holds every copy of %n group(s). Move them all to the Trash?",
                        nullptr, plan.groupsLosingEveryCopy)
                   : tr("Move %n file(s) to the Trash?", nullptr, count),
         everyCopy ? QStringLiteral("everyCopyQuestion") : QStringLiteral("manyFilesQuestion"),
@@ -140,8 +142,7 @@ void TWTrashCommand::start(TWFileCommands::ActionPlan plan) {
 }
 
 void TWTrashCommand::operationFinished() {
-    const TWMoveSummary summary =
-        TWMoveSummary::of(operation_->doneCount(), operation_->notDone());
+    const TWMoveSummary summary = TWMoveSummary::of(operation_->doneCount(), operation_->notDone());
     const std::uint64_t movedBytes = operation_->doneBytes();
     for (const auto& [node, formerPath] : operation_->movedFrom())
         files_.noteMovedToTrash(node, formerPath);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+
 #include <functional>
 
 class QWidget;

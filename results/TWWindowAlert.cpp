@@ -4,7 +4,8 @@
 #include <QTextDocument>
 
 void showWindowAlert(QWidget* window, const QString& message, const QString& objectName) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, window);
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, window);
     alert->setObjectName(objectName);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);

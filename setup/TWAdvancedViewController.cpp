@@ -40,17 +40,15 @@ void TWAdvancedViewController::loadView() {
     makeFolderLists(view.get(), ui_->advancedLayout, 1, false);
     setView(std::move(view));
     setCommonOutlets({ui_->filterInvisiblesButton, ui_->filterPackagesButton,
-                      ui_->matchContentsButton, ui_->matchDateCreatedButton,
-                      ui_->matchNamesButton, ui_->matchSizesButton, ui_->startSearchButton,
-                      ui_->identicalRadio, ui_->similarRadio, ui_->startFolderPopUp,
-                      ui_->startPathsLabel});
-    for (QCheckBox* box : {ui_->matchDateModifiedButton, ui_->matchExtensionButton,
-                           ui_->matchHFSCreatorButton, ui_->matchHFSTypeButton,
-                           ui_->examineResourceForksButton, ui_->filterSymLinkAndAliasButton,
-                           ui_->filterSizeGreaterThanButton, ui_->filterSizeLessThanButton,
-                           ui_->filterHFSCreatorButton, ui_->filterHFSTypeButton,
-                           ui_->filterExtensionButton, ui_->matchWholeFoldersButton,
-                           ui_->matchPicturesButton})
+                      ui_->matchContentsButton, ui_->matchDateCreatedButton, ui_->matchNamesButton,
+                      ui_->matchSizesButton, ui_->startSearchButton, ui_->identicalRadio,
+                      ui_->similarRadio, ui_->startFolderPopUp, ui_->startPathsLabel});
+    for (QCheckBox* box :
+         {ui_->matchDateModifiedButton, ui_->matchExtensionButton, ui_->matchHFSCreatorButton,
+          ui_->matchHFSTypeButton, ui_->examineResourceForksButton,
+          ui_->filterSymLinkAndAliasButton, ui_->filterSizeGreaterThanButton,
+          ui_->filterSizeLessThanButton, ui_->filterHFSCreatorButton, ui_->filterHFSTypeButton,
+          ui_->filterExtensionButton, ui_->matchWholeFoldersButton, ui_->matchPicturesButton})
         connectCheckBox(box);
 
     // The first unit item counts bytes.
@@ -67,9 +65,9 @@ void TWAdvancedViewController::loadView() {
         {ui_->filterExtensionButton, ui_->extensionMatrix, ui_->extensionExcludeRadio,
          ui_->extensionTable, ui_->extensionMinusButton, ui_->extensionPlusButton,
          new TWEditableListModel(this), TWParamKey::kExtensionFilter},
-        {ui_->filterHFSTypeButton, ui_->hfsTypeMatrix, ui_->hfsTypeExcludeRadio,
-         ui_->hfsTypeTable, ui_->hfsTypeMinusButton, ui_->hfsTypePlusButton,
-         new TWEditableListModel(this), TWParamKey::kHFSTypeFilter},
+        {ui_->filterHFSTypeButton, ui_->hfsTypeMatrix, ui_->hfsTypeExcludeRadio, ui_->hfsTypeTable,
+         ui_->hfsTypeMinusButton, ui_->hfsTypePlusButton, new TWEditableListModel(this),
+         TWParamKey::kHFSTypeFilter},
         {ui_->filterHFSCreatorButton, ui_->hfsCreatorMatrix, ui_->hfsCreatorExcludeRadio,
          ui_->hfsCreatorTable, ui_->hfsCreatorMinusButton, ui_->hfsCreatorPlusButton,
          new TWEditableListModel(this), TWParamKey::kHFSCreatorFilter},
@@ -96,8 +94,7 @@ void TWAdvancedViewController::plusAction(QAbstractButton* sender) {
             continue;
         int row = list.entries->appendEntry(QString::fromLatin1(kNewEntry));
         QModelIndex index = list.entries->index(row);
-        list.table->selectionModel()->setCurrentIndex(index,
-                                                      QItemSelectionModel::ClearAndSelect);
+        list.table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         list.table->edit(index);
         return;
     }
@@ -200,7 +197,8 @@ TWSearchParams TWAdvancedViewController::searchParams() {
         if (isOn(box))
             params[key] = "";
     if (isOn(ui_->matchPicturesButton)) {
-        static const char* const kLevels[] = {TWParamKey::kStrict, TWParamKey::kNormal, TWParamKey::kLoose};
+        static const char* const kLevels[] = {TWParamKey::kStrict, TWParamKey::kNormal,
+                                              TWParamKey::kLoose};
         const int level = std::clamp(ui_->pictureSimilarityPopUp->currentIndex(), 0, 2);
         params[TWParamKey::kPicturesMatch] = kLevels[level];
     }

@@ -3,8 +3,8 @@
 TWEditableListModel::TWEditableListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 bool TWEditableListModel::holdsRow(const QModelIndex& index) const {
-    return index.isValid() && index.model() == this && index.column() == 0 &&
-           index.row() >= 0 && index.row() < entries_.size();
+    return index.isValid() && index.model() == this && index.column() == 0 && index.row() >= 0 &&
+           index.row() < entries_.size();
 }
 
 int TWEditableListModel::rowCount(const QModelIndex& parent) const {
@@ -20,8 +20,7 @@ QVariant TWEditableListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TWEditableListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!holdsRow(index) ||
-        role != Qt::EditRole)
+    if (!holdsRow(index) || role != Qt::EditRole)
         return false;
     entries_[index.row()] = value.toString();
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});

@@ -3,6 +3,8 @@
 #include "engine/TWStartPaths.h"
 #include "setup/TWFolderPanel.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,8 +19,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -181,7 +181,8 @@ bool TWFolderListEditor::eventFilter(QObject* watched, QEvent* event) {
             addFolders(folders);
             return true;
         }
-        default: break;
+        default:
+            break;
         }
     } else if (watched == pathField_ && event->type() == QEvent::KeyPress) {
         // Return adds what was typed; it starts the search only from an empty field.

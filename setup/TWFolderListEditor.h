@@ -16,8 +16,9 @@ class QPushButton;
 
 // A list of folders the user edits: Add… runs a folder chooser, folders dropped from a file
 // manager and a path typed into the field (Return, which then starts no search) are added,
-// Remove and the Delete key take the selected rows out. Adding never replaces: a folder already listed, compared after
-// standardizing (as start paths are), is not added again. Paths are raw bytes.
+// Remove and the Delete key take the selected rows out. Adding never replaces: a folder already
+// listed, compared after standardizing (as start paths are), is not added again. Paths are raw
+// bytes.
 class TWFolderListEditor final : public QWidget {
     Q_OBJECT
 public:

@@ -18,8 +18,8 @@ void TWFolderPanel::configure(QFileDialog& dialog) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, tr("Choose"));
     // The dialog's folder views select one row at a time in directory mode.
-    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>(
-             QString(), Qt::FindChildrenRecursively)) {
+    for (QAbstractItemView* view :
+         dialog.findChildren<QAbstractItemView*>(QString(), Qt::FindChildrenRecursively)) {
         if (view->objectName() == QLatin1String("listView") ||
             view->objectName() == QLatin1String("treeView"))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);

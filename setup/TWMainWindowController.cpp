@@ -202,12 +202,15 @@ bool TWMainWindowController::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
 
-TWPreferencesDialog* TWMainWindowController::preferencesDialog() const { return preferencesDialog_; }
+TWPreferencesDialog* TWMainWindowController::preferencesDialog() const {
+    return preferencesDialog_;
+}
 
 void TWMainWindowController::showPreferences() {
     if (!preferencesDialog_) {

@@ -25,7 +25,8 @@ TWPreferencesDialog::TWPreferencesDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("preferencesDialog"));
     setWindowTitle(tr("Preferences"));
 
-    digestCacheBox_ = new QCheckBox(tr("&Keep the digests of compared files between searches"), this);
+    digestCacheBox_ =
+        new QCheckBox(tr("&Keep the digests of compared files between searches"), this);
     digestCacheBox_->setObjectName(QStringLiteral("digestCacheBox"));
     digestCacheBox_->setChecked(TWPreferences::digestCacheEnabled());
     connect(digestCacheBox_, &QCheckBox::toggled, this,
@@ -77,11 +78,11 @@ void TWPreferencesDialog::showCacheStatus() {
     qint64 bytes = 0;
     for (const char* suffix : {"", "-wal"})
         bytes += QFileInfo(fileName + QLatin1String(suffix)).size();
-    cacheStatusLabel_->setText(
-        count == 0 ? tr("The cache is empty.")
-                   : tr("Files kept: %L1 (%2 on disk).")
-                         .arg(count)
-                         .arg(QString::fromStdString(stringForFileSize(static_cast<std::uint64_t>(bytes)))));
+    cacheStatusLabel_->setText(count == 0 ? tr("The cache is empty.")
+                                          : tr("Files kept: %L1 (%2 on disk).")
+                                                .arg(count)
+                                                .arg(QString::fromStdString(stringForFileSize(
+                                                    static_cast<std::uint64_t>(bytes)))));
     clearCacheButton_->setEnabled(count > 0);
 }
 

@@ -1,7 +1,7 @@
 #include "setup/TWSearchViewController.h"
 
-#include "engine/TWStartPaths.h"
 #include "engine/TWSearchSettings.h"
+#include "engine/TWStartPaths.h"
 #include "platform/TWHomeFolder.h"
 #include "platform/TWLocalVolumes.h"
 #include "platform/TWPathText.h"
@@ -15,8 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,8 +30,7 @@ constexpr int kChooseFoldersTag = 2;
 } // namespace
 
 TWSearchViewController::TWSearchViewController(TWMainWindowController* windowController)
-    : TWViewController(windowController),
-      folderPanel_(&TWFolderPanel::chooseFolders),
+    : TWViewController(windowController), folderPanel_(&TWFolderPanel::chooseFolders),
       volumeList_(&TWLocalVolumes::mountedLocalVolumePaths) {}
 
 bool TWSearchViewController::isOn(const QAbstractButton* button) {
@@ -46,10 +45,10 @@ void TWSearchViewController::makeFolderLists(QWidget* view, QBoxLayout* layout, 
     row->setObjectName(QStringLiteral("folderListsRow"));
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    startFoldersList_ = new TWFolderListEditor(tr("Folders to search:"),
-                                               QStringLiteral("startFolders"), row);
-    excludedFoldersList_ = new TWFolderListEditor(tr("Folders to leave out:"),
-                                                  QStringLiteral("excludedFolders"), row);
+    startFoldersList_ =
+        new TWFolderListEditor(tr("Folders to search:"), QStringLiteral("startFolders"), row);
+    excludedFoldersList_ =
+        new TWFolderListEditor(tr("Folders to leave out:"), QStringLiteral("excludedFolders"), row);
     if (withMnemonics) {
         startFoldersList_->addButton()->setText(tr("&Add…"));
         startFoldersList_->removeButton()->setText(tr("Re&move"));
@@ -62,11 +61,11 @@ void TWSearchViewController::makeFolderLists(QWidget* view, QBoxLayout* layout, 
         }
     }
     startFoldersList_->addButton()->setToolTip(tr("Add folders to search"));
-    startFoldersList_->removeButton()->setToolTip(tr("Remove the selected folders from the search"));
+    startFoldersList_->removeButton()->setToolTip(
+        tr("Remove the selected folders from the search"));
     excludedFoldersList_->addButton()->setToolTip(
         tr("Add folders the search never enters, wherever it meets them"));
-    excludedFoldersList_->removeButton()->setToolTip(
-        tr("Search the selected folders again"));
+    excludedFoldersList_->removeButton()->setToolTip(tr("Search the selected folders again"));
     rowLayout->addWidget(startFoldersList_, 1);
     rowLayout->addWidget(excludedFoldersList_, 1);
     layout->insertWidget(index, row);
@@ -82,9 +81,8 @@ void TWSearchViewController::makeFolderLists(QWidget* view, QBoxLayout* layout, 
     connect(startFoldersList_, &TWFolderListEditor::foldersEdited, this,
             &TWSearchViewController::startFoldersEdited);
     excludedFoldersList_->setFolders(TWPreferences::excludedFolders());
-    connect(excludedFoldersList_, &TWFolderListEditor::foldersEdited, this, [this] {
-        TWPreferences::setExcludedFolders(excludedFoldersList_->folders());
-    });
+    connect(excludedFoldersList_, &TWFolderListEditor::foldersEdited, this,
+            [this] { TWPreferences::setExcludedFolders(excludedFoldersList_->folders()); });
 }
 
 void TWSearchViewController::startFoldersEdited() {
@@ -138,7 +136,8 @@ bool TWSearchViewController::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             default:
                 if (!key->text().trimmed().isEmpty() &&
-                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                    !(key->modifiers() &
+                      (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
                     return true;
             }
         }
@@ -165,7 +164,9 @@ void TWSearchViewController::startFolderAction(int tag) {
     if (tag >= kHomeFolderTag && tag <= kChooseFoldersTag)
         outlets_.startFolderPopUp->setCurrentIndex(tag);
     switch (tag) {
-    case kHomeFolderTag: setStartPath("~"); break;
+    case kHomeFolderTag:
+        setStartPath("~");
+        break;
     case kLocalVolumesTag:
         chosenFolders_ = false;
         setStartPaths(volumeList_());

@@ -57,9 +57,15 @@ bool TWSizeField::isRefused() const {
 void TWSizeField::refresh() {
     Problem problem = field_->isEnabled() ? reading().problem : Problem::none;
     switch (problem) {
-    case Problem::none: message_->clear(); break;
-    case Problem::notAWholeNumber: message_->setText(tr("Whole numbers only")); break;
-    case Problem::tooLarge: message_->setText(tr("Too large")); break;
+    case Problem::none:
+        message_->clear();
+        break;
+    case Problem::notAWholeNumber:
+        message_->setText(tr("Whole numbers only"));
+        break;
+    case Problem::tooLarge:
+        message_->setText(tr("Too large"));
+        break;
     }
     bool refused = problem != Problem::none;
     if (refused != refused_) {

@@ -16,10 +16,9 @@ void TWStandardViewController::loadView() {
     makeFolderLists(view.get(), ui_->standardLayout, 1, true);
     setView(std::move(view));
     setCommonOutlets({ui_->filterInvisiblesButton, ui_->filterPackagesButton,
-                      ui_->matchContentsButton, ui_->matchDateCreatedButton,
-                      ui_->matchNamesButton, ui_->matchSizesButton, ui_->startSearchButton,
-                      ui_->identicalRadio, ui_->similarRadio, ui_->startFolderPopUp,
-                      ui_->startPathsLabel});
+                      ui_->matchContentsButton, ui_->matchDateCreatedButton, ui_->matchNamesButton,
+                      ui_->matchSizesButton, ui_->startSearchButton, ui_->identicalRadio,
+                      ui_->similarRadio, ui_->startFolderPopUp, ui_->startPathsLabel});
     connectCheckBox(ui_->filterSizesButton);
     // The first unit item counts kibibytes.
     sizeField_ = new TWSizeField(ui_->filterSizesSizeField, ui_->filterSizesSizePopUp,
@@ -33,7 +32,7 @@ TWSearchParams TWStandardViewController::searchParams() {
     if (!isOn(ui_->filterSizesButton))
         return params;
     const char* tag = ui_->filterSizesTypePopUp->currentIndex() == 0 ? TWParamKey::kLessThan
-                                                                      : TWParamKey::kGreaterThan;
+                                                                     : TWParamKey::kGreaterThan;
     params[TWParamKey::kSizeFilter] = TWParamValue::List{tag, sizeField_->reading().bytes};
     return params;
 }

@@ -7,17 +7,16 @@
 #include "platform/TWPictureDecoder.h"
 
 #include <fcntl.h>
+#include <jpeglib.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -58,7 +57,8 @@ std::optional<TWPictureSample> decodeJpegDirectly(const std::vector<unsigned cha
         jpeg_read_scanlines(&info, rows, 1);
         const std::size_t sampleRow = static_cast<std::size_t>(y) * kSide / info.output_height;
         for (unsigned x = 0; x < info.output_width; ++x) {
-            const std::size_t cell = sampleRow * kSide + static_cast<std::size_t>(x) * kSide / info.output_width;
+            const std::size_t cell =
+                sampleRow * kSide + static_cast<std::size_t>(x) * kSide / info.output_width;
             sums[cell] += row[x];
             ++counts[cell];
         }
@@ -127,13 +127,19 @@ int main(int argc, char** argv) {
         ++decoded;
         const TWPictureFingerprint fingerprint = TWPictureFingerprint::ofSample(*sample);
         if (print)
-            std::printf("%s\t%016llx\t%016llx\t%ux%u\n", path, static_cast<unsigned long long>(fingerprint.whole),
-                        static_cast<unsigned long long>(fingerprint.centre), sample->width, sample->height);
+            std::printf("%s\t%016llx\t%016llx\t%ux%u\n", path,
+                        static_cast<unsigned long long>(fingerprint.whole),
+                        static_cast<unsigned long long>(fingerprint.centre), sample->width,
+                        sample->height);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double processor = processorSeconds() - processorStart;
-    std::fprintf(stderr, "%s: %zu of %zu pictures in %.3f s (processor %.3f s): %.1f pictures/s (%.1f a processor second)\n",
+    std::fprintf(stderr,
+                 "%s: %zu of %zu pictures in %.3f s (processor %.3f s): %.1f pictures/s (%.1f a "
+                 "processor second)\n",
                  direct ? "libjpeg-turbo" : "libvips", decoded, files.size(), seconds, processor,
-                 static_cast<double>(files.size()) / seconds, static_cast<double>(files.size()) / processor);
+                 static_cast<double>(files.size()) / seconds,
+                 static_cast<double>(files.size()) / processor);
     return 0;
 }

@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
         // edges (its whole near the other's centre), a third only changed a little.
         const int kind = static_cast<int>(random() % 3);
         const int orientation = kind == 0 ? 1 + static_cast<int>(random() % 7) : 0;
-        std::uint64_t copy = TWPictureFingerprint::oriented(kind == 1 ? centres[k] : fingerprints[k], orientation);
-        const int most = kind == 0 ? TWPictureFingerprint::maximumTurnedDistance(level) : maximumDistance;
+        std::uint64_t copy =
+            TWPictureFingerprint::oriented(kind == 1 ? centres[k] : fingerprints[k], orientation);
+        const int most =
+            kind == 0 ? TWPictureFingerprint::maximumTurnedDistance(level) : maximumDistance;
         const int flips = static_cast<int>(random() % (most + 1));
         for (int f = 0; f < flips; ++f)
             copy ^= std::uint64_t{1} << (random() % 64);
@@ -80,8 +82,10 @@ int main(int argc, char** argv) {
     const long before = peakKilobytes();
     const double processorBefore = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
-    std::vector<TWSimilarPictureGroup> groups = groupSimilarPictures({fingerprints, centres, pixels}, level);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<TWSimilarPictureGroup> groups =
+        groupSimilarPictures({fingerprints, centres, pixels}, level);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long after = peakKilobytes();
     const double processor = processorSeconds() - processorBefore;
 
@@ -93,7 +97,8 @@ int main(int argc, char** argv) {
     for (const auto& [a, b] : planted)
         together += groupOf[a] != 0xffffffffu && groupOf[a] == groupOf[b];
     const double inputBytes = 24.0; // a fingerprint (whole and centre) and a pixel count a picture
-    std::printf("%zu fingerprints, %zu planted pairs, level distance %d: grouped in %.3f s (processor time %.3f s); "
+    std::printf("%zu fingerprints, %zu planted pairs, level distance %d: grouped in %.3f s "
+                "(processor time %.3f s); "
                 "%zu groups; planted pairs together: %zu; memory: %.1f bytes a picture "
                 "(%.1f while grouping, %.0f of input)\n",
                 count, planted.size(), maximumDistance, seconds, processor, groups.size(), together,

@@ -17,6 +17,10 @@
 #include "results/TWResultsWindowController.h"
 #include "results/TWRowSelectionModel.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,10 +29,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
         return files->visualRect(files->model()->index(row, 1)).center();
     };
 
-    measure("select newest (from none)", [&] { window.fileCommands().selectRows({}); }, newest);
+    measure(
+        "select newest (from none)", [&] { window.fileCommands().selectRows({}); }, newest);
     measure("select newest (from all)", all, newest);
     measure("invert (from newest)", newest, [&] { window.invertSelection(); });
     measure("select all (from newest)", newest, all);
@@ -213,7 +214,8 @@ int main(int argc, char** argv) {
             [&] { window.sortFilesByColumn(TWFilesTableModel::sizeStringColumn); });
     auto groupsBy = [&](int order) {
         return [&window, order] {
-            window.findChild<QAction*>(QStringLiteral("actionSortGroupsBy%1").arg(order))->trigger();
+            window.findChild<QAction*>(QStringLiteral("actionSortGroupsBy%1").arg(order))
+                ->trigger();
         };
     };
     measure("sort the groups by name (from size)", groupsBy(0), groupsBy(2));

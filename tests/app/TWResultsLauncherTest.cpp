@@ -1,6 +1,5 @@
 #include "../setup/TWSetupTestMain.h"
 #include "TWOpenResultsWindows.h"
-
 #include "app/TWResultsLauncher.h"
 #include "engine/TWSearchController.h"
 #include "model/TWKeepRules.h"

@@ -1,6 +1,5 @@
 #include "../setup/TWSetupTestMain.h"
 #include "TWOpenResultsWindows.h"
-
 #include "app/TWResultsLauncher.h"
 #include "engine/TWSavedResults.h"
 #include "platform/TWTrash.h"
@@ -56,7 +55,9 @@ void TWSavedResultsLauncherTest::goodFilesOpenInAWindowAndBadOnesSayWhy() {
     QCOMPARE(launcher.liveSearches().size(), 1u);
 
     // The window's own File › Open Results… goes through the launcher too.
-    window->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind, const QString&) { return QString::fromStdString(tree.path("foreign.json")); });
+    window->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind, const QString&) {
+        return QString::fromStdString(tree.path("foreign.json"));
+    });
     window->findChild<QAction*>(QStringLiteral("actionOpenResults"))->trigger();
     QMessageBox* alert = openAlert();
     QVERIFY(alert);

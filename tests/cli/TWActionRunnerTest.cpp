@@ -5,13 +5,11 @@
 #include "engine/TWSearchController.h"
 #include "engine/TWSearchSettings.h"
 #include "platform/TWTrash.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +35,9 @@ protected:
                                 const std::function<int()>& betweenSteps = {}) {
         TWCleanupRun::Hooks hooks;
         if (betweenSteps)
-            hooks.hardLinkBetweenSteps = [betweenSteps](const TWCleanupMember&) { return betweenSteps(); };
+            hooks.hardLinkBetweenSteps = [betweenSteps](const TWCleanupMember&) {
+                return betweenSteps();
+            };
         tree.file("s/keep.txt", contents);
         tree.file("s/longer name/copy1.txt", contents);
         tree.file("s/longer name/copy2.txt", contents);

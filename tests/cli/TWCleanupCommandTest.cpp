@@ -3,11 +3,9 @@
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
-#include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -107,8 +106,10 @@ protected:
         const std::string errFile = tree.path("run.err");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         arguments.insert(arguments.begin(), TWINFIND_PROGRAM);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -127,7 +128,8 @@ protected:
         envp.push_back(nullptr);
         ProgramRun result;
         pid_t pid = 0;
-        const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned =
+            ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "cannot run " << argv[0];
@@ -169,11 +171,11 @@ TEST_F(CleanupCommandTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
         EXPECT_EQ(result.status, 0) << result.err;
         std::vector<std::string> expected = {
             "keep: " + at("photos/deep/er/c.bin"), c.word + at("photos/c.bin"), "",
-            "keep: " + at("photos/b copy.txt"), c.word + at("photos/b.txt"), ""};
+            "keep: " + at("photos/b copy.txt"),    c.word + at("photos/b.txt"), ""};
         if (c.reference)
-            expected.insert(expected.end(), {"keep: " + at("library/a.jpg"),
-                                             c.word + at("photos/old/a.jpg"),
-                                             c.word + at("photos/a.jpg"), ""});
+            expected.insert(expected.end(),
+                            {"keep: " + at("library/a.jpg"), c.word + at("photos/old/a.jpg"),
+                             c.word + at("photos/a.jpg"), ""});
         else
             expected.insert(expected.end(),
                             {"keep: " + at("photos/old/a.jpg"), c.word + at("photos/a.jpg"), ""});
@@ -186,8 +188,8 @@ TEST_F(CleanupCommandTest, ADryRunChangesNothingAndSaysWhatWouldBeDone) {
 }
 
 TEST_F(CleanupCommandTest, TrashMovesEveryCopyButTheKeptAndTheReferenceFiles) {
-    const ProgramRun result = run({"--trash", "--reference=" + at("library"), "--keep=newest",
-                            at("photos")});
+    const ProgramRun result =
+        run({"--trash", "--reference=" + at("library"), "--keep=newest", at("photos")});
     EXPECT_EQ(result.status, 0) << result.err;
     // The reference copy of a.jpg is kept; both photos copies go.
     EXPECT_TRUE(exists(at("library/a.jpg")));
@@ -245,7 +247,8 @@ TEST_F(CleanupCommandTest, ReflinkOnAFileSystemWithoutItChangesNothing) {
     // tmpfs shares no blocks; without the right to mount, the fixture's own file system is
     // used when it cannot either.
     const std::string folder = tree.folder("tree/photos/fs");
-    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+    const bool mounted =
+        ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
     tree.file("tree/photos/fs/x", "reflink me");
     tree.file("tree/photos/fs/y", "reflink me");
     const auto before = listing(at("photos/fs"));
@@ -257,8 +260,10 @@ TEST_F(CleanupCommandTest, ReflinkOnAFileSystemWithoutItChangesNothing) {
         GTEST_SKIP() << "the fixture's file system shares blocks, and no tmpfs could be mounted";
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(after, before);
-    EXPECT_NE(result.err.find("its file system cannot share blocks"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("1 no block sharing on the file system"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("its file system cannot share blocks"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("1 no block sharing on the file system"), std::string::npos)
+        << result.err;
 }
 
 TEST_F(CleanupCommandTest, SavedResultsLoadAgainWithoutWhatChangedOrWent) {
@@ -321,7 +326,8 @@ TEST_F(CleanupCommandTest, BadUsageAndDamagedResultsActOnNothing) {
         // Protection asked for and missing: nothing is done, searched or loaded.
         {{"--trash", "--reference=" + at("librar"), at("photos")}, "the reference folder"},
         {{"--load=" + good, "--link=reflink", "--reference=" + at("gone")}, "the reference folder"},
-        {{"--link=hard", "--reference=" + at("library"), at("photos")}, "use --link=reflink or --trash"},
+        {{"--link=hard", "--reference=" + at("library"), at("photos")},
+         "use --link=reflink or --trash"},
         {{"--keep=path=[", "--trash", at("photos")}, "without its"},
     };
     const auto before = listing(tree.root());

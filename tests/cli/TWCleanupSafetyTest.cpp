@@ -9,15 +9,13 @@
 #include "engine/TWSearchController.h"
 #include "engine/TWSearchSettings.h"
 #include "platform/TWTrash.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,9 +94,7 @@ TEST_F(CleanupSafetyTest, AFileListedTwiceIsNeverActedOnAsItsOwnCopy) {
     const std::string kept = tree.file("t/a/f", contents);
     tree.file("t/b/g", "other");
     const std::string spellings[] = {
-        tree.path("t/a/./f"),
-        tree.path("t/a//f"),
-        tree.path("t/b/../a/f"),
+        tree.path("t/a/./f"), tree.path("t/a//f"), tree.path("t/b/../a/f"),
         tree.hardLink("t/b/f", "t/a/f"), // another name of the same file
     };
     for (const std::string& twice : spellings) {

@@ -1,8 +1,7 @@
 // The command line's reference folders, keep rules, actions and saved results: what each
 // option sets, and the combinations refused as bad usage.
-#include "options/TWCommandLine.h"
-
 #include "engine/TWSearchSettings.h"
+#include "options/TWCommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,9 @@ namespace {
 using Action = TWCommandLineOptions::Action;
 
 TEST(CommandLineActionsTest, EachOptionSetsWhatItNames) {
-    const TWCommandLineResult parsed = parseCommandLine(
-        {"--reference=/lib", "--reference=rel", "--keep=newest,path=*/x/*", "--trash",
-         "--dry-run", "--save=out.json", "dir"});
+    const TWCommandLineResult parsed =
+        parseCommandLine({"--reference=/lib", "--reference=rel", "--keep=newest,path=*/x/*",
+                          "--trash", "--dry-run", "--save=out.json", "dir"});
     ASSERT_TRUE(parsed) << parsed.error();
     const TWCommandLineOptions& options = *parsed;
     EXPECT_EQ(options.referencePaths, (std::vector<std::string>{"/lib", "rel"}));
@@ -53,34 +52,52 @@ TEST(CommandLineActionsTest, EachOptionSetsWhatItNames) {
 
 TEST(CommandLineActionsTest, CombinationsThatMakeNoSenseAreRefused) {
     const std::vector<std::string> refused[] = {
-        {"--reference="},           {"--reference"},
-        {"--keep="},                {"--keep"},
-        {"--keep=newest,,oldest"},  {"--keep=biggest"},
-        {"--trash=yes"},            {"--link"},
-        {"--link=soft"},            {"--trash", "--link=hard"},
+        {"--reference="},
+        {"--reference"},
+        {"--keep="},
+        {"--keep"},
+        {"--keep=newest,,oldest"},
+        {"--keep=biggest"},
+        {"--trash=yes"},
+        {"--link"},
+        {"--link=soft"},
+        {"--trash", "--link=hard"},
         {"--link=hard", "--link=reflink"},
-        {"--dry-run"},              {"--dry-run=yes", "--trash"},
-        {"--save="},                {"--load="},
-        {"--load=r.json", "dir"},   {"--load=r.json", "--sizes"},
+        {"--dry-run"},
+        {"--dry-run=yes", "--trash"},
+        {"--save="},
+        {"--load="},
+        {"--load=r.json", "dir"},
+        {"--load=r.json", "--sizes"},
         {"--load=r.json", "--min-size=1k"},
-        {"--trash", "--sizes"},     {"--trash", "--contents", "--names=exact"},
-        {"--link=hard", "--modified"}, {"--link=reflink", "--extension"},
-        {"--trash", "--json"},      {"--trash", "-0"},
+        {"--trash", "--sizes"},
+        {"--trash", "--contents", "--names=exact"},
+        {"--link=hard", "--modified"},
+        {"--link=reflink", "--extension"},
+        {"--trash", "--json"},
+        {"--trash", "-0"},
         {"--trash", "--summary"},
         // Whole folders are moved by the results window alone, and no results file keeps them.
-        {"--folders", "--trash"},   {"--folders", "--link=hard", "--dry-run"},
+        {"--folders", "--trash"},
+        {"--folders", "--link=hard", "--dry-run"},
         {"--folders", "--save=s.json"},
-        {"--load=r.json", "--cache"}, {"--load=r.json", "--index=i.jsonl"},
+        {"--load=r.json", "--cache"},
+        {"--load=r.json", "--index=i.jsonl"},
         // Similar pictures are no copies: never linked, and trashed only beside a picture
         // the user chose to keep.
-        {"--pictures", "--trash"},  {"--pictures", "--trash", "--dry-run"},
+        {"--pictures", "--trash"},
+        {"--pictures", "--trash", "--dry-run"},
         {"--pictures", "--link=hard", "--keep=most-pixels"},
         {"--pictures", "--link=reflink", "--keep=newest"},
         {"--pictures", "--folders"},
         // A hard link would make a reference file editable through the linked name.
-        {"--link=hard", "--reference=/lib"}, {"--load=r.json", "--link=hard", "--reference=/lib"},
+        {"--link=hard", "--reference=/lib"},
+        {"--load=r.json", "--link=hard", "--reference=/lib"},
         // Patterns fnmatch would take and never match.
-        {"--keep=path=["}, {"--keep=path=*[a-"}, {"--keep=path=a\\"}, {"--keep=path=[[:alpha:]"},
+        {"--keep=path=["},
+        {"--keep=path=*[a-"},
+        {"--keep=path=a\\"},
+        {"--keep=path=[[:alpha:]"},
     };
     for (const auto& arguments : refused) {
         SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
@@ -93,7 +110,8 @@ TEST(CommandLineActionsTest, CombinationsThatMakeNoSenseAreRefused) {
 TEST(CommandLineActionsTest, SimilarPicturesGoToTheTrashWithAKeepRule) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--pictures", "--trash", "--keep=most-pixels"},
-          std::vector<std::string>{"--pictures", "--modified", "--trash", "--dry-run", "--keep=newest"}}) {
+          std::vector<std::string>{"--pictures", "--modified", "--trash", "--dry-run",
+                                   "--keep=newest"}}) {
         const TWCommandLineResult result = parseCommandLine(arguments);
         ASSERT_TRUE(result) << result.error();
         EXPECT_EQ(result->action, TWCommandLineOptions::Action::trash);
@@ -109,7 +127,9 @@ TEST(CommandLineActionsTest, OnlyASearchByContentsAloneMayBeActedOn) {
     const Case cases[] = {
         {{{TWParamKey::kContentsMatch, ""}}, true},
         {{{TWParamKey::kContentsMatch, ""}, {TWParamKey::kExamineResourceForks, ""}}, true},
-        {{{TWParamKey::kContentsMatch, ""}, {TWParamKey::kReferenceFolders, TWParamValue::List{"/r"}}}, true},
+        {{{TWParamKey::kContentsMatch, ""},
+          {TWParamKey::kReferenceFolders, TWParamValue::List{"/r"}}},
+         true},
         {{{TWParamKey::kContentsMatch, ""}, {TWParamKey::kSizesMatch, ""}}, false},
         {{{TWParamKey::kSizesMatch, ""}}, false},
         {{{TWParamKey::kNamesMatch, TWParamKey::kExact}}, false},

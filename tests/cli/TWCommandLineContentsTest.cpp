@@ -1,6 +1,5 @@
-#include "options/TWCommandLine.h"
-
 #include "engine/TWSearchSettings.h"
+#include "options/TWCommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,8 @@ TEST(TWCommandLineContentsTest, IdenticalContentsAreTheDefaultCriterion) {
 }
 
 TEST(TWCommandLineContentsTest, ContentsCombineWithOtherCriteria) {
-    TWSearchSettings settings = settingsOf({"--contents", "--names=exact", "--resource-forks", "f"});
+    TWSearchSettings settings =
+        settingsOf({"--contents", "--names=exact", "--resource-forks", "f"});
     EXPECT_TRUE(settings.matchContents);
     EXPECT_TRUE(settings.matchExactNames);
     EXPECT_TRUE(settings.matchResourceFork);
@@ -36,8 +36,8 @@ TEST(TWCommandLineContentsTest, ReadersAreParsedAndBounded) {
         const char* argument;
         unsigned readers; // 0: refused
     };
-    const Case cases[] = {{"--readers=1", 1}, {"--readers=64", 64}, {"--readers=0", 0},
-                          {"--readers=65", 0}, {"--readers=", 0},   {"--readers=2x", 0}};
+    const Case cases[] = {{"--readers=1", 1},  {"--readers=64", 64}, {"--readers=0", 0},
+                          {"--readers=65", 0}, {"--readers=", 0},    {"--readers=2x", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         TWCommandLineResult result = parseCommandLine({c.argument, "f"});

@@ -1,7 +1,6 @@
+#include "engine/TWSearchSettings.h"
 #include "options/TWCommandLine.h"
 #include "options/TWOptionTable.h"
-
-#include "engine/TWSearchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,8 @@ TEST(CommandLineParsing, EveryOptionSetsItsKey) {
         {{"--extension"}, {{"TWExtensionMatch", ""}}},
         {{"--pictures"}, {{"TWPicturesMatch", "TWNormal"}}},
         {{"--pictures", "--similarity=strict"}, {{"TWPicturesMatch", "TWStrict"}}},
-        {{"--similarity=loose", "--pictures", "--modified"}, {{"TWPicturesMatch", "TWLoose"}, {"TWModifiedMatch", ""}}},
+        {{"--similarity=loose", "--pictures", "--modified"},
+         {{"TWPicturesMatch", "TWLoose"}, {"TWModifiedMatch", ""}}},
         {{"--names=exact", "--sizes", "--extension"},
          {{"TWNamesMatch", "TWExact"}, {"TWSizesMatch", ""}, {"TWExtensionMatch", ""}}},
         // Filters and the fork option are no criterion: the default one comes with them.
@@ -70,17 +70,22 @@ TEST(CommandLineParsing, EveryOptionSetsItsKey) {
         {{"--skip-links"}, withDefault({{"TWSymLinkAliasFilter", ""}})},
         // Whole folders imply contents; the search settings see to that.
         {{"--folders"}, withDefault({{"TWWholeFoldersMatch", ""}})},
-        {{"--folders", "--names=exact"}, {{"TWWholeFoldersMatch", ""}, {"TWNamesMatch", "TWExact"}}},
+        {{"--folders", "--names=exact"},
+         {{"TWWholeFoldersMatch", ""}, {"TWNamesMatch", "TWExact"}}},
         {{"--min-size=10k"}, withDefault({{"TWSizeFilter", List{"TWLessThan", 10240}}})},
-        {{"--max-size=2g"}, withDefault({{"TWSizeFilter", List{"TWGreaterThan", std::uint64_t{2} << 30}}})},
+        {{"--max-size=2g"},
+         withDefault({{"TWSizeFilter", List{"TWGreaterThan", std::uint64_t{2} << 30}}})},
         {{"--min-size=1", "--max-size=5M"},
-         withDefault({{"TWSizeFilter", List{"TWLessThan", 1, "TWGreaterThan", std::uint64_t{5} << 20}}})},
+         withDefault(
+             {{"TWSizeFilter", List{"TWLessThan", 1, "TWGreaterThan", std::uint64_t{5} << 20}}})},
         {{"--include-ext=jpg,JPG"},
          withDefault({{"TWExtensionFilter", List{"TWInclude", List{"jpg", "JPG"}}}})},
-        {{"--exclude-ext=tmp"}, withDefault({{"TWExtensionFilter", List{"TWExclude", List{"tmp"}}}})},
+        {{"--exclude-ext=tmp"},
+         withDefault({{"TWExtensionFilter", List{"TWExclude", List{"tmp"}}}})},
         {{"--include-type=TEXT,PICT"},
          withDefault({{"TWHFSTypeFilter", List{"TWInclude", List{"TEXT", "PICT"}}}})},
-        {{"--exclude-type=APPL"}, withDefault({{"TWHFSTypeFilter", List{"TWExclude", List{"APPL"}}}})},
+        {{"--exclude-type=APPL"},
+         withDefault({{"TWHFSTypeFilter", List{"TWExclude", List{"APPL"}}}})},
         {{"--include-creator=ttxt"},
          withDefault({{"TWHFSCreatorFilter", List{"TWInclude", List{"ttxt"}}}})},
         {{"--exclude-creator=MSWD,8BIM"},
@@ -163,8 +168,8 @@ TEST(CommandLineParsing, CacheAndIndexOptionsAreNoSearchOptions) {
 }
 
 TEST(CommandLineParsing, StartPathsAsGivenAndAfterDoubleDash) {
-    TWCommandLineResult result = parseCommandLine(
-        {"a", "--sizes", "-", "b\xFF", "--", "--json", "-0", ""});
+    TWCommandLineResult result =
+        parseCommandLine({"a", "--sizes", "-", "b\xFF", "--", "--json", "-0", ""});
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->startPaths, (Arguments{"a", "-", "b\xFF", "--json", "-0", ""}));
     EXPECT_EQ(result->output, TWCommandLineOptions::Output::plain);
@@ -269,7 +274,8 @@ TEST(CommandLineParsing, EveryOptionOfTheTableIsListedAndKnown) {
             const std::optional<std::string> word = row.fixedValue();
             const TWCommandLineResult parsed = parseCommandLine({word ? name + "=" + *word : name});
             if (!parsed) {
-                EXPECT_EQ(parsed.error().find("unknown option"), std::string::npos) << parsed.error();
+                EXPECT_EQ(parsed.error().find("unknown option"), std::string::npos)
+                    << parsed.error();
             }
             if (!row.takesValue()) {
                 const TWCommandLineResult given = parseCommandLine({name + "=x"});
@@ -280,7 +286,8 @@ TEST(CommandLineParsing, EveryOptionOfTheTableIsListedAndKnown) {
     }
     EXPECT_EQ(parseCommandLine({"--no-such-option"}).error(),
               "unknown option '--no-such-option' (see --help)");
-    EXPECT_EQ(parseCommandLine({"--link=soft"}).error(), "--link takes hard or reflink: '--link=soft'");
+    EXPECT_EQ(parseCommandLine({"--link=soft"}).error(),
+              "--link takes hard or reflink: '--link=soft'");
 }
 
 } // namespace

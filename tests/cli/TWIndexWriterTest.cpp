@@ -1,10 +1,9 @@
 #include "cli/TWIndexWriter.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWRecordedFiles.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -34,20 +33,32 @@ TEST(TWIndexWriterTest, OneJsonObjectALine) {
     };
     const std::string digest = digestOf("abc").hex();
     const Case cases[] = {
-        {"plain", "nas", "/srv/a.jpg", 3, {1714555800, 123456789},
+        {"plain",
+         "nas",
+         "/srv/a.jpg",
+         3,
+         {1714555800, 123456789},
          R"({"host":"nas","path":"/srv/a.jpg","size":3,"modified":"2024-05-01T09:30:00.123456789Z","sha256":")" +
              digest + "\"}"},
-        {"quotes, controls and bytes that are not UTF-8 as in --json", "my \"box\"",
-         "/x/caf\xE9\n\"q\"", 0, {0, 0},
+        {"quotes, controls and bytes that are not UTF-8 as in --json",
+         "my \"box\"",
+         "/x/caf\xE9\n\"q\"",
+         0,
+         {0, 0},
          R"({"host":"my \"box\"","path":"/x/caf\udce9\n\"q\"","size":0,"modified":"1970-01-01T00:00:00.000000000Z","sha256":")" +
              digest + "\"}"},
-        {"before 1970", "h", "/old", 18446744073709551615ull, {-1, 500000000},
+        {"before 1970",
+         "h",
+         "/old",
+         18446744073709551615ull,
+         {-1, 500000000},
          R"({"host":"h","path":"/old","size":18446744073709551615,"modified":"1969-12-31T23:59:59.500000000Z","sha256":")" +
              digest + "\"}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TWIndexWriter::lineFor(c.host, c.path, c.size, c.modified, digestOf("abc")), c.line);
+        EXPECT_EQ(TWIndexWriter::lineFor(c.host, c.path, c.size, c.modified, digestOf("abc")),
+                  c.line);
     }
 }
 
@@ -79,7 +90,8 @@ TEST(TWIndexWriterTest, TheIndexReplacesAnEarlierOneOnlyWhenComplete) {
         while (std::getline(lines, line))
             all.push_back(line);
         ASSERT_EQ(all.size(), 2u);
-        EXPECT_NE(all[0].find("\"path\":\"" + tree.path("files/a") + "\""), std::string::npos) << all[0];
+        EXPECT_NE(all[0].find("\"path\":\"" + tree.path("files/a") + "\""), std::string::npos)
+            << all[0];
         EXPECT_NE(all[1].find(digestOf("second").hex()), std::string::npos) << all[1];
     }
     // No temporary file is left beside it.
@@ -92,5 +104,6 @@ TEST(TWIndexWriterTest, TheIndexReplacesAnEarlierOneOnlyWhenComplete) {
     ::closedir(folder);
     const auto opened = TWIndexWriter::open(tree.path("missing/folder/index.jsonl"));
     ASSERT_FALSE(opened);
-    EXPECT_NE(opened.error().find("missing/folder/index.jsonl"), std::string::npos) << opened.error();
+    EXPECT_NE(opened.error().find("missing/folder/index.jsonl"), std::string::npos)
+        << opened.error();
 }

@@ -1,16 +1,14 @@
 #include "cli/TWConsoleHost.h"
 #include "cli/TWResultPrinter.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -80,8 +78,8 @@ TEST_F(ResultPrinterTest, PlainOnePathALineAndABlankLineAfterEachGroup) {
 TEST_F(ResultPrinterTest, SummaryLineBeforeEachGroup) {
     std::string expected = "2 like 'photo.jpg' (60 bytes)\n" + tree.path("a/photo.jpg") + "\n" +
                            tree.path("b/photo.jpg") + "\n\n" +
-                           "2 like 'caf\xEF\xBF\xBD' (10 bytes)\n" + tree.path("x/caf\xE9") +
-                           "\n" + tree.path("y/caf\xE9") + "\n\n";
+                           "2 like 'caf\xEF\xBF\xBD' (10 bytes)\n" + tree.path("x/caf\xE9") + "\n" +
+                           tree.path("y/caf\xE9") + "\n\n";
     EXPECT_EQ(print(TWCommandLineOptions::Output::plain, true), expected);
 }
 
@@ -119,12 +117,12 @@ TEST(ResultPrinterBlocks, ManyGroupsAndAPathLongerThanABlockComeOutWhole) {
             TWFileSystemPathRef node;
             if (g % 3 == 0) {
                 stat.identity = {1, static_cast<std::uint64_t>(10 + 2 * g + k)};
-                node = store->nodeFor(table->addFile(deep, "file" + std::to_string(2 * g + k) +
-                                                               std::string(150, 'n'),
-                                                     stat, TWItemKind::regularFile));
+                node = store->nodeFor(
+                    table->addFile(deep, "file" + std::to_string(2 * g + k) + std::string(150, 'n'),
+                                   stat, TWItemKind::regularFile));
             } else {
-                node = TWFileSystemPath::initWithAbsolutePath("/elsewhere/" + std::string(300, 'p') +
-                                                              std::to_string(2 * g + k));
+                node = TWFileSystemPath::initWithAbsolutePath(
+                    "/elsewhere/" + std::string(300, 'p') + std::to_string(2 * g + k));
             }
             if (!group)
                 group = TWDuplicateGroup::groupWithNode(std::move(node));
@@ -134,7 +132,8 @@ TEST(ResultPrinterBlocks, ManyGroupsAndAPathLongerThanABlockComeOutWhole) {
         groups.push_back(std::move(group));
     }
     const std::string longPath = "/long/" + std::string(3 << 20, 'x');
-    auto longGroup = TWDuplicateGroup::groupWithNode(TWFileSystemPath::initWithAbsolutePath(longPath));
+    auto longGroup =
+        TWDuplicateGroup::groupWithNode(TWFileSystemPath::initWithAbsolutePath(longPath));
     longGroup->addNode(TWFileSystemPath::initWithAbsolutePath("/short"));
     groups.insert(groups.begin() + 1500, longGroup);
     std::string expected;
@@ -165,15 +164,15 @@ TEST(JsonStringForBytes, EscapesWhatJsonNeedsAndEveryInvalidByte) {
         {"tab\tline\ncr\r", "\"tab\\tline\\ncr\\r\""},
         {std::string("nul\0one\x01\x1f", 9), "\"nul\\u0000one\\u0001\\u001f\""},
         {"\x7f", "\"\x7f\""},
-        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},               // valid two-byte sequence
-        {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},             // valid three-byte sequence
-        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},     // valid four-byte sequence
-        {"caf\xE9", "\"caf\\udce9\""},                    // Latin-1 byte
-        {"\xE2\x82", "\"\\udce2\\udc82\""},               // cut short
-        {"\xC0\xAF", "\"\\udcc0\\udcaf\""},               // overlong
-        {"\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},    // a surrogate in UTF-8
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},                       // valid two-byte sequence
+        {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},                     // valid three-byte sequence
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},             // valid four-byte sequence
+        {"caf\xE9", "\"caf\\udce9\""},                            // Latin-1 byte
+        {"\xE2\x82", "\"\\udce2\\udc82\""},                       // cut short
+        {"\xC0\xAF", "\"\\udcc0\\udcaf\""},                       // overlong
+        {"\xED\xA0\x80", "\"\\udced\\udca0\\udc80\""},            // a surrogate in UTF-8
         {"\xF4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""}, // beyond U+10FFFF
-        {"\x80x", "\"\\udc80x\""},                        // lone continuation byte
+        {"\x80x", "\"\\udc80x\""},                                // lone continuation byte
         {"\xFF", "\"\\udcff\""},
     };
     for (const Case& c : cases) {
@@ -183,7 +182,8 @@ TEST(JsonStringForBytes, EscapesWhatJsonNeedsAndEveryInvalidByte) {
 }
 
 TEST(ConsoleSearchWindow, ProgressOnlyOnATerminalAndTheClosingLineAlways) {
-    TWStatusText progress{"Found %qu matches in %qu groups...", {std::uint64_t{3}, std::uint64_t{1}}};
+    TWStatusText progress{"Found %qu matches in %qu groups...",
+                          {std::uint64_t{3}, std::uint64_t{1}}};
     TWStatusText closing{"Found %d files in %d matching groups (%@).",
                          {std::int64_t{3}, std::int64_t{1}, std::string("3 bytes")}};
     {
@@ -209,7 +209,8 @@ TEST(ConsoleSearchWindow, ProgressOnlyOnATerminalAndTheClosingLineAlways) {
 // Each item the search could not read gets a line of its own, the progress line (on a
 // terminal) is shown again after it, and the closing line counts them.
 TEST(ConsoleSearchWindow, ItemsNotReadAreNamedAndCounted) {
-    TWStatusText progress{"Found %qu matches in %qu groups...", {std::uint64_t{2}, std::uint64_t{1}}};
+    TWStatusText progress{"Found %qu matches in %qu groups...",
+                          {std::uint64_t{2}, std::uint64_t{1}}};
     TWStatusText closing{"Found %d files in %d matching groups (%@).",
                          {std::int64_t{4}, std::int64_t{2}, std::string("8 bytes")}};
     const TWSkippedItem locked{"/s/locked", TWSkippedItem::Reason::unreadable, EACCES, {}};
@@ -220,14 +221,17 @@ TEST(ConsoleSearchWindow, ItemsNotReadAreNamedAndCounted) {
         const char* expected;
     };
     const Case cases[] = {
-        {false, {locked},
+        {false,
+         {locked},
          "twinfind: cannot read /s/locked: Permission denied\n"
          "Found 4 files in 2 matching groups (8 bytes). 1 item could not be read.\n"},
-        {false, {locked, changed},
+        {false,
+         {locked, changed},
          "twinfind: cannot read /s/locked: Permission denied\n"
          "twinfind: cannot read /s/busy: it changed during the search\n"
          "Found 4 files in 2 matching groups (8 bytes). 2 items could not be read.\n"},
-        {true, {locked},
+        {true,
+         {locked},
          "\r\033[KFound 2 matches in 1 group...\r\033[K"
          "twinfind: cannot read /s/locked: Permission denied\n"
          "\r\033[KFound 2 matches in 1 group...\r\033[K"
@@ -259,9 +263,11 @@ TEST(ConsoleSearchWindow, ContentsPassShowsFilesBytesAndShareOnOneLine) {
     const Case cases[] = {
         {"line, then bytes", 200, false,
          "\r\033[KFinding exact content matches...checking file 2 of 4"
-         "\r\033[KFinding exact content matches...checking file 2 of 4   512 bytes of 2.00kb (25%)"},
+         "\r\033[KFinding exact content matches...checking file 2 of 4   512 bytes of 2.00kb "
+         "(25%)"},
         {"bytes, then line", 200, true,
-         "\r\033[KFinding exact content matches...checking file 2 of 4   512 bytes of 2.00kb (25%)"},
+         "\r\033[KFinding exact content matches...checking file 2 of 4   512 bytes of 2.00kb "
+         "(25%)"},
         {"cut to the terminal", 21, true, "\r\033[KFinding exact conten"},
     };
     for (const Case& c : cases) {

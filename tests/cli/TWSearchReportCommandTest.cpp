@@ -7,7 +7,6 @@
 #include "support/TWUnprivilegedRun.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -47,8 +46,10 @@ TEST(TWSearchReportCommandTest, ItemsNotReadAreNamedCountedAndDoNotFailTheSearch
     ASSERT_EQ(lines.size(), 4u) << *told;
     EXPECT_EQ(lines[0], "status 0");
     std::sort(lines.begin() + 1, lines.begin() + 3);
-    EXPECT_EQ(lines[1], "twinfind: cannot read " + tree.path("tree/closed") + ": Permission denied");
-    EXPECT_EQ(lines[2], "twinfind: cannot read " + tree.path("tree/locked") + ": Permission denied");
+    EXPECT_EQ(lines[1],
+              "twinfind: cannot read " + tree.path("tree/closed") + ": Permission denied");
+    EXPECT_EQ(lines[2],
+              "twinfind: cannot read " + tree.path("tree/locked") + ": Permission denied");
     EXPECT_EQ(lines[3], "Found 2 files in 1 matching group (20 bytes). 2 items could not be read.");
 }
 
@@ -57,7 +58,8 @@ TEST(TWSearchReportCommandTest, TheClosingLineCountsFoldersAndOneGroupAsSuch) {
     TWFixtureTree tree;
     tree.file("tree/a/photo", "picture");
     tree.file("tree/b/photo", "picture");
-    const TWProgramRun run = runProgram(TWINFIND_PROGRAM, {"--folders", tree.path("tree")}, tree.root());
+    const TWProgramRun run =
+        runProgram(TWINFIND_PROGRAM, {"--folders", tree.path("tree")}, tree.root());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "Found 2 folders in 1 matching group (14 bytes).\n");
 }
@@ -70,15 +72,16 @@ TEST(TWSearchReportCommandTest, AnExcludedFolderIsLeftOutQuietly) {
     tree.file("tree/b/twin", "same bytes");
     tree.file("tree/backup/twin", "same bytes");
     tree.file("tree/backup/deeper/twin", "same bytes");
-    const TWProgramRun run = runProgram(
-        TWINFIND_PROGRAM,
-        {"--exclude-folder=" + tree.path("tree/backup"), "--exclude-folder=" + tree.path("gone"),
-         tree.path("tree")},
-        tree.root());
+    const TWProgramRun run =
+        runProgram(TWINFIND_PROGRAM,
+                   {"--exclude-folder=" + tree.path("tree/backup"),
+                    "--exclude-folder=" + tree.path("gone"), tree.path("tree")},
+                   tree.root());
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> lines = linesOf(run.out);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"", tree.path("tree/a/twin"), tree.path("tree/b/twin")}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"", tree.path("tree/a/twin"), tree.path("tree/b/twin")}));
     EXPECT_EQ(run.err, "Found 2 files in 1 matching group (20 bytes).\n");
 }
 

@@ -1,5 +1,4 @@
 #include "engine/TWContentsStages.h"
-
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWRecordedFiles.h"
@@ -25,7 +24,8 @@ std::string withByteChanged(std::string bytes, std::size_t position, char change
 }
 
 // Overwrites bytes in place and puts the modification time back: only the change time tells.
-void editKeepingModificationTime(const std::string& path, std::size_t offset, const std::string& bytes) {
+void editKeepingModificationTime(const std::string& path, std::size_t offset,
+                                 const std::string& bytes) {
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     ::usleep(10'000);
@@ -75,8 +75,8 @@ struct Stages {
 // Sizes at every edge of the stages' reads: the edges' length, twice it, a piece, pieces. Each
 // size has a copy, and near misses in its first, a middle and its last byte.
 TEST(TWContentsStagesTest, ConfirmExactlyTheIdenticalFilesAtEverySize) {
-    const std::size_t sizes[] = {0, 1, 4095, 4096, 4097, 8191, 8192, 8193,
-                                 kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 17};
+    const std::size_t sizes[] = {0,    1,    4095,       4096,   4097,       8191,
+                                 8192, 8193, kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 17};
     for (std::size_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));
         TWFixtureTree tree;
@@ -87,8 +87,10 @@ TEST(TWContentsStagesTest, ConfirmExactlyTheIdenticalFilesAtEverySize) {
         if (size > 0) {
             // Each changed differently, so that no two near misses are equal, even at one byte.
             group.push_back(stages.recorded.add(tree.file("first", withByteChanged(bytes, 0, 1))));
-            group.push_back(stages.recorded.add(tree.file("middle", withByteChanged(bytes, size / 2, 2))));
-            group.push_back(stages.recorded.add(tree.file("last", withByteChanged(bytes, size - 1, 4))));
+            group.push_back(
+                stages.recorded.add(tree.file("middle", withByteChanged(bytes, size / 2, 2))));
+            group.push_back(
+                stages.recorded.add(tree.file("last", withByteChanged(bytes, size - 1, 4))));
         }
         EXPECT_EQ(stages.run(group), (Stages::Names{{"a", "b"}}));
     }
@@ -150,14 +152,16 @@ TEST(TWContentsStagesTest, HolesAreZeros) {
 // Files whose fast digests agree although their bytes differ are never confirmed together,
 // small or large; the equal ones beside them are.
 TEST(TWContentsStagesTest, EqualFastDigestsNeverConfirmDifferentBytes) {
-    for (std::size_t size : {std::size_t{1024}, std::size_t{4096}, std::size_t{65536}, 2 * kPiece + 5}) {
+    for (std::size_t size :
+         {std::size_t{1024}, std::size_t{4096}, std::size_t{65536}, 2 * kPiece + 5}) {
         SCOPED_TRACE("size " + std::to_string(size));
         TWFixtureTree tree;
         Stages stages;
         auto [bytes, colliding] = fastDigestCollision(size, 9);
         ASSERT_NE(bytes, colliding);
         ASSERT_EQ(fastDigestOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-                  fastDigestOf({reinterpret_cast<const std::uint8_t*>(colliding.data()), colliding.size()}));
+                  fastDigestOf(
+                      {reinterpret_cast<const std::uint8_t*>(colliding.data()), colliding.size()}));
         const TWFileIndex a = stages.recorded.add(tree.file("a", bytes));
         const TWFileIndex twin = stages.recorded.add(tree.file("collides", colliding));
         EXPECT_EQ(stages.run({a, twin}), Stages::Names());
@@ -202,7 +206,8 @@ TEST(TWContentsStagesTest, ADigestGivenUpPartWayLeavesNothingInTheNext) {
 
     TWContentsReading reading(stages.recorded.table());
     int pieces = 0;
-    EXPECT_FALSE(reading.wholeDigest(large, nullptr, [&] { return ++pieces < 2; }, bytesRead));
+    EXPECT_FALSE(reading.wholeDigest(
+        large, nullptr, [&] { return ++pieces < 2; }, bytesRead));
     const auto edges = reading.edgesDigest(small);
     ASSERT_TRUE(edges);
     EXPECT_EQ(*edges, TWEdgesDigest::ofWholeFile(*expected));
@@ -228,7 +233,8 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
         const TWFileIndex a = stages.recorded.add(tree.file("a", bytes));
         const TWFileIndex b = stages.recorded.add(tree.file("b", bytes));
         TWReadScheduler scheduler(stages.options, stages.recorded.table());
-        TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress, stages.checkpoint);
+        TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress,
+                                  stages.checkpoint);
         auto edges = contents.groupByEdges({{a, b}}, {});
         ASSERT_EQ(edges.candidates.size(), 1u);
         // Between the second and the third piece, "b" is written to where both were already
@@ -257,7 +263,8 @@ TEST(TWContentsStagesTest, FilesChangedBeforeOrDuringTheirReadDropOut) {
         for (const char* name : {"kept1", "kept2", "removed", "grown"})
             group.push_back(stages.recorded.add(tree.file(name, bytes)));
         TWReadScheduler scheduler(stages.options, stages.recorded.table());
-        TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress, stages.checkpoint);
+        TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress,
+                                  stages.checkpoint);
         auto edges = contents.groupByEdges({group}, {});
         ASSERT_EQ(edges.candidates.size(), 1u);
         std::remove(tree.path("removed").c_str());
@@ -356,7 +363,8 @@ TEST(TWContentsStagesTest, LinksByWhatTheyLeadToAndPackagesByWhatIsInside) {
              {"loop2", "loop1"}})
         links.push_back(stages.recorded.add(tree.symlink(link, target)));
     TWReadScheduler scheduler(stages.options, stages.recorded.table());
-    TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress, stages.checkpoint);
+    TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress,
+                              stages.checkpoint);
     EXPECT_EQ(stages.namesOf(contents.groupByLinkTarget({links})),
               (Stages::Names{{"l1", "l4", "l5", "l7"}, {"l2", "l6"}}));
 
@@ -411,7 +419,8 @@ TEST(TWContentsStagesTest, ResourceForksHaveDigestsOfTheirBytes) {
     tree.appleDouble("b", "", "", 0, "fork one");
     tree.appleDouble("c", "", "", 0, "fork two");
     TWReadScheduler scheduler(stages.options, stages.recorded.table());
-    TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress, stages.checkpoint);
+    TWContentsStages contents(stages.recorded.table(), scheduler, stages.progress,
+                              stages.checkpoint);
     auto digests = contents.resourceForkDigests({files});
     ASSERT_EQ(digests.size(), 4u);
     ASSERT_TRUE(digests[0].second && digests[1].second && digests[2].second && digests[3].second);

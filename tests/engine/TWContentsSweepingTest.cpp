@@ -1,5 +1,4 @@
 #include "engine/TWSearchController.h"
-
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
@@ -19,7 +18,9 @@ namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
 
-TWSearchParams contentsParams() { return {{TWParamKey::kContentsMatch, TWParamValue("")}}; }
+TWSearchParams contentsParams() {
+    return {{TWParamKey::kContentsMatch, TWParamValue("")}};
+}
 
 // One search over the fixture's root; groups come back as sorted lists of relative paths.
 struct Search {

@@ -1,14 +1,13 @@
 #include "engine/TWSearchController.h"
 #include "platform/TWWritebackWindow.h"
-
 #include "support/TWFastDigestCollision.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWLoopImage.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,13 +48,14 @@ void rewriteKeepingModified(const std::string& path, const std::string& bytes) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-TWSearchParams contentsParams() { return {{TWParamKey::kContentsMatch, TWParamValue("")}}; }
+TWSearchParams contentsParams() {
+    return {{TWParamKey::kContentsMatch, TWParamValue("")}};
+}
 
 struct CachedSearch {
     // `volume` empty: the file system has no lasting name.
     CachedSearch(const TWFixtureTree& tree, std::shared_ptr<TWDigestCache> cache,
-                 std::string volume = kVolume,
-                 std::optional<std::int64_t> unsettledSeconds = -3600,
+                 std::string volume = kVolume, std::optional<std::int64_t> unsettledSeconds = -3600,
                  TWSearchParams params = contentsParams())
         : search({tree.root()}, params), root(tree.root()) {
         if (cache)
@@ -79,11 +79,14 @@ struct CachedSearch {
     std::string root;
 };
 
-Groups withoutCache(const TWFixtureTree& tree) { return CachedSearch(tree, nullptr).run(); }
+Groups withoutCache(const TWFixtureTree& tree) {
+    return CachedSearch(tree, nullptr).run();
+}
 
 // A tree to search, and a cache in a folder of its own.
 struct CacheFixture {
-    CacheFixture() : cache(std::make_shared<TWDigestCache>(cacheFolder.path("twinfind/digests.sqlite"))) {}
+    CacheFixture()
+        : cache(std::make_shared<TWDigestCache>(cacheFolder.path("twinfind/digests.sqlite"))) {}
     TWFixtureTree tree;
     TWFixtureTree cacheFolder;
     std::shared_ptr<TWDigestCache> cache;
@@ -176,7 +179,8 @@ TEST(TWDigestCacheSearchTest, AChangedFileIsReadAgain) {
             fixture.tree.file("c.new", changed);
             const timespec times[2] = {before.st_atim, before.st_mtim};
             ASSERT_EQ(::utimensat(AT_FDCWD, fixture.tree.path("c.new").c_str(), times, 0), 0);
-            ASSERT_EQ(std::rename(fixture.tree.path("c.new").c_str(), fixture.tree.path("c").c_str()), 0);
+            ASSERT_EQ(
+                std::rename(fixture.tree.path("c.new").c_str(), fixture.tree.path("c").c_str()), 0);
         } else {
             rewriteKeepingModified(fixture.tree.path("c"), changed);
         }
@@ -201,9 +205,11 @@ TEST(TWDigestCacheSearchTest, AnEntryCountsOnlyAtExactlyTheVersionItWasKeptFor) 
     const Case cases[] = {
         {"exact", [](TWCachedFile&) {}, kVolume, true},
         {"size", [](TWCachedFile& f) { ++f.size; }, kVolume, false},
-        {"modified nanoseconds", [](TWCachedFile& f) { f.modified.nanoseconds ^= 1; }, kVolume, false},
+        {"modified nanoseconds", [](TWCachedFile& f) { f.modified.nanoseconds ^= 1; }, kVolume,
+         false},
         {"modified seconds", [](TWCachedFile& f) { ++f.modified.seconds; }, kVolume, false},
-        {"changed nanoseconds", [](TWCachedFile& f) { f.changed.nanoseconds ^= 1; }, kVolume, false},
+        {"changed nanoseconds", [](TWCachedFile& f) { f.changed.nanoseconds ^= 1; }, kVolume,
+         false},
         {"changed seconds", [](TWCachedFile& f) { --f.changed.seconds; }, kVolume, false},
         {"inode", [](TWCachedFile& f) { f.inode += 1000000; }, kVolume, false},
         {"file system", [](TWCachedFile&) {}, "another", false},
@@ -222,7 +228,8 @@ TEST(TWDigestCacheSearchTest, AnEntryCountsOnlyAtExactlyTheVersionItWasKeptFor) 
             TWCachedFile entry;
             entry.inode = info.st_ino;
             entry.size = static_cast<std::uint64_t>(info.st_size);
-            entry.modified = {info.st_mtim.tv_sec, static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
+            entry.modified = {info.st_mtim.tv_sec,
+                              static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
             entry.changed = {info.st_ctim.tv_sec, static_cast<std::uint32_t>(info.st_ctim.tv_nsec)};
             entry.whole = planted;
             entry.seen = TWDigestCache::today();
@@ -255,7 +262,8 @@ TEST(TWDigestCacheSearchTest, AFastDigestFromTheCacheNeverVouches) {
         entry.edges = TWFastDigest{7, 7};
         entries.push_back(entry);
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.inode < b.inode; });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.inode < b.inode; });
     fixture.cache->store(kVolume, entries);
     CachedSearch search(fixture.tree, fixture.cache);
     EXPECT_EQ(search.run(), Groups{});
@@ -276,7 +284,8 @@ TEST(TWDigestCacheSearchTest, UnsettledFilesAndNamelessFileSystemsAreNotKept) {
         CacheFixture fixture;
         fillWithDuplicates(fixture.tree);
         const Groups expected = withoutCache(fixture.tree);
-        EXPECT_EQ(CachedSearch(fixture.tree, fixture.cache, c.volume, c.unsettledSeconds).run(), expected);
+        EXPECT_EQ(CachedSearch(fixture.tree, fixture.cache, c.volume, c.unsettledSeconds).run(),
+                  expected);
         EXPECT_EQ(fixture.cache->fileCount(), 0u);
     }
 }
@@ -292,7 +301,8 @@ TEST(TWDigestCacheSearchTest, FilesAreKeptOnlyOnceTheWritebackWindowHasPassed) {
     fixture.tree.file("mapped/b", "S" + bytes.substr(1));
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    auto* map = static_cast<char*>(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    auto* map =
+        static_cast<char*>(::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
     ASSERT_NE(map, MAP_FAILED);
     map[0] = 'S'; // the first write into the clean page moves the times
     const std::int64_t changed = statOf(path).st_ctim.tv_sec;
@@ -308,9 +318,10 @@ TEST(TWDigestCacheSearchTest, FilesAreKeptOnlyOnceTheWritebackWindowHasPassed) {
         EXPECT_EQ(fixture.cache->fileCount(), 0u) << "periodic writeback is off: nothing is kept";
     } else {
         // At least as long as the kernel may keep a page dirty.
-        const std::int64_t dirty = (std::stoll("0" + readFile("/proc/sys/vm/dirty_expire_centisecs")) +
-                                    std::stoll("0" + readFile("/proc/sys/vm/dirty_writeback_centisecs"))) /
-                                   100;
+        const std::int64_t dirty =
+            (std::stoll("0" + readFile("/proc/sys/vm/dirty_expire_centisecs")) +
+             std::stoll("0" + readFile("/proc/sys/vm/dirty_writeback_centisecs"))) /
+            100;
         EXPECT_GE(*window, dirty);
         EXPECT_EQ(searchAt(*window - 1), pair);
         EXPECT_EQ(fixture.cache->fileCount(), 0u);
@@ -333,7 +344,8 @@ TEST(TWDigestCacheSearchTest, MountedClonesShareNoEntries) {
     const std::string uuid = "0b1d0b1d-0000-4000-8000-000000000020";
     const std::string one = randomBytes(1000, 21), two = randomBytes(1000, 22);
     {
-        TWLoopImage original = TWLoopImage::make(tree.path("original.img"), tree.path("original"), uuid);
+        TWLoopImage original =
+            TWLoopImage::make(tree.path("original.img"), tree.path("original"), uuid);
         if (!original.mounted())
             GTEST_SKIP() << original.problem();
         tree.file("original/one", one);

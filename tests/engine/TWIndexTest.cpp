@@ -1,5 +1,4 @@
 #include "engine/TWSearchController.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
@@ -15,7 +14,8 @@ namespace {
 
 class RecordingSink final : public TWIndexSink {
 public:
-    void addFile(const TWFileTable& table, TWFileIndex file, const TWStrongDigest& digest) override {
+    void addFile(const TWFileTable& table, TWFileIndex file,
+                 const TWStrongDigest& digest) override {
         files[table.filePath(file)] = digest;
         order.push_back(file);
     }
@@ -60,8 +60,9 @@ TEST(TWIndexTest, ListsEveryRegularFileWithTheDigestOfItsBytes) {
         SCOPED_TRACE(name);
         auto found = sink->files.find(tree.path(name));
         ASSERT_NE(found, sink->files.end());
-        EXPECT_EQ(found->second, strongDigestOf({reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                 bytes.size()}));
+        EXPECT_EQ(
+            found->second,
+            strongDigestOf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
     }
     EXPECT_TRUE(std::is_sorted(sink->order.begin(), sink->order.end()));
     // The search's own groups are what they are without an index.

@@ -1,7 +1,6 @@
 #include "engine/TWKeyMap.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -18,7 +17,8 @@ TEST(TWKeyMap, GroupsInTheOrderMadeMembersInFilingOrder) {
         stat.mode = S_IFREG | 0644;
         stat.size = 10 + k;
         stat.identity = {1, 100 + k};
-        files.push_back(table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
+        files.push_back(
+            table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
     }
     using Outcome = TWKeyMap::Filing::Outcome;
     struct Step {
@@ -29,10 +29,10 @@ TEST(TWKeyMap, GroupsInTheOrderMadeMembersInFilingOrder) {
     };
     // Files 7 and 6 are filed against the table's order: filing order counts.
     const Step steps[] = {
-        {"A", 0, Outcome::first, 0},  {"B", 1, Outcome::first, 0},
+        {"A", 0, Outcome::first, 0},     {"B", 1, Outcome::first, 0},
         {"A", 2, Outcome::madeGroup, 0}, {"C", 3, Outcome::first, 0},
         {"B", 4, Outcome::madeGroup, 1}, {"A", 5, Outcome::joinedGroup, 0},
-        {"D", 7, Outcome::first, 0},  {"D", 6, Outcome::madeGroup, 7},
+        {"D", 7, Outcome::first, 0},     {"D", 6, Outcome::madeGroup, 7},
     };
     TWKeyMap map;
     for (const Step& step : steps) {
@@ -78,12 +78,14 @@ TEST(TWKeyMap, GrowsAndKeepsEveryKeyWhole) {
         stat.mode = S_IFREG | 0644;
         stat.size = k;
         stat.identity = {1, 100 + k};
-        files.push_back(table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
+        files.push_back(
+            table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
     }
     std::vector<std::string> keys = {"", std::string("\0", 1), std::string("a\0b", 3), "\xff\xfe",
                                      std::string(300000, 'L')};
     for (int k = 0; keys.size() < 120000; ++k)
-        keys.push_back("key " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 40), '\n'));
+        keys.push_back("key " + std::to_string(k) +
+                       std::string(static_cast<std::size_t>(k % 40), '\n'));
 
     TWKeyMap map;
     using Outcome = TWKeyMap::Filing::Outcome;

@@ -32,7 +32,8 @@ std::uint64_t flipped(std::uint64_t bits, int count, std::mt19937_64& random) {
 }
 
 TEST(TWPictureGroupingTest, theIndexFindsWhatComparingEveryPairFinds) {
-    for (TWPictureSimilarity level : {TWPictureSimilarity::strict, TWPictureSimilarity::normal, TWPictureSimilarity::loose}) {
+    for (TWPictureSimilarity level :
+         {TWPictureSimilarity::strict, TWPictureSimilarity::normal, TWPictureSimilarity::loose}) {
         SCOPED_TRACE(static_cast<int>(level));
         const int most = TWPictureFingerprint::maximumDistance(level);
         std::mt19937_64 random(42);
@@ -44,11 +45,14 @@ TEST(TWPictureGroupingTest, theIndexFindsWhatComparingEveryPairFinds) {
             const std::uint64_t centre = random();
             pictures.add(whole, centre, random() % 1000);
             if (k % 3 == 0)
-                pictures.add(flipped(whole, static_cast<int>(random() % (most + 3)), random), random(), 1);
+                pictures.add(flipped(whole, static_cast<int>(random() % (most + 3)), random),
+                             random(), 1);
             else if (k % 3 == 1)
-                pictures.add(flipped(centre, static_cast<int>(random() % (most + 3)), random), random(), 1);
+                pictures.add(flipped(centre, static_cast<int>(random() % (most + 3)), random),
+                             random(), 1);
             else
-                pictures.add(flipped(TWPictureFingerprint::oriented(whole, 1 + static_cast<int>(random() % 7)),
+                pictures.add(flipped(TWPictureFingerprint::oriented(
+                                         whole, 1 + static_cast<int>(random() % 7)),
                                      static_cast<int>(random() % (most / 2 + 3)), random),
                              random(), 1);
         }
@@ -56,7 +60,8 @@ TEST(TWPictureGroupingTest, theIndexFindsWhatComparingEveryPairFinds) {
         for (std::uint32_t a = 0; a < pictures.whole.size(); ++a)
             for (std::uint32_t b = a + 1; b < pictures.whole.size(); ++b)
                 if (auto distance = TWPictureFingerprint::similarDistance(
-                        {pictures.whole[a], pictures.centre[a], 0, 0}, {pictures.whole[b], pictures.centre[b], 0, 0}, level))
+                        {pictures.whole[a], pictures.centre[a], 0, 0},
+                        {pictures.whole[b], pictures.centre[b], 0, 0}, level))
                     expected.push_back({a, b, static_cast<std::uint8_t>(*distance)});
         EXPECT_GT(expected.size(), 1000u);
         EXPECT_EQ(findNearPicturePairs(pictures.list(), level), expected);
@@ -82,10 +87,10 @@ TEST(TWPictureGroupingTest, groupsDoNotChain) {
 
 TEST(TWPictureGroupingTest, theFirstPictureHasTheMostPixelsAndMembersFollowClosestFirst) {
     Pictures pictures;
-    pictures.add(0b1, ~std::uint64_t{0}, 100);   // 1 from the largest
-    pictures.add(0b111, ~std::uint64_t{0}, 50);  // 3
-    pictures.add(0, ~std::uint64_t{0}, 200);     // the largest
-    pictures.add(0b11, ~std::uint64_t{0}, 200);  // as large, later: 2
+    pictures.add(0b1, ~std::uint64_t{0}, 100);                      // 1 from the largest
+    pictures.add(0b111, ~std::uint64_t{0}, 50);                     // 3
+    pictures.add(0, ~std::uint64_t{0}, 200);                        // the largest
+    pictures.add(0b11, ~std::uint64_t{0}, 200);                     // as large, later: 2
     pictures.add(0x9e3779b97f4a7c15ull, 0x6a09e667f3bcc909ull, 10); // unlike every other
     const auto groups = groupSimilarPictures(pictures.list(), TWPictureSimilarity::normal);
     const std::vector<TWSimilarPictureGroup> expected = {{{2, 0}, {0, 1}, {3, 2}, {1, 3}}};

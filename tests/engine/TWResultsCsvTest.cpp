@@ -2,12 +2,10 @@
 // whatever bytes a name holds.
 #include "engine/TWResultsCsv.h"
 #include "engine/TWSavedResults.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -59,7 +57,8 @@ TEST(ResultsCsvTest, EveryFileIsARowThatReadsBackAsWritten) {
     TWScopedEnvironment zone("TZ", "TWT-14"); // far from UTC: local time shows its offset
     ::tzset();
     const std::string names[] = {
-        "plain.txt", "comma, and \"quotes\".txt", "line\nbreak.txt", std::string("latin1-\xe9.txt"),
+        "plain.txt",       "comma, and \"quotes\".txt",
+        "line\nbreak.txt", std::string("latin1-\xe9.txt"),
         "=formula.txt",
     };
     std::vector<TWFileSystemPathRef> nodes;

@@ -3,13 +3,11 @@
 #include "engine/TWSavedResults.h"
 #include "engine/TWSearchController.h"
 #include "engine/TWSearchSettings.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestSearchHost.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,17 +52,27 @@ TEST(ReferenceFoldersTest, AReferenceFolderIsSearchedAndItsFilesMarked) {
     };
     const Case cases[] = {
         {"outside the start folders: searched too",
-         {"photos"}, {"library"},
-         {{"photos/a.jpg", false}, {"photos/inner/a.jpg", false}, {"library/a.jpg", true},
-          {"library/b.jpg", true}, {"photos/b.jpg", false}},
+         {"photos"},
+         {"library"},
+         {{"photos/a.jpg", false},
+          {"photos/inner/a.jpg", false},
+          {"library/a.jpg", true},
+          {"library/b.jpg", true},
+          {"photos/b.jpg", false}},
          {"photos", "library"}},
         {"inside a start folder: searched once",
-         {"photos"}, {"photos/inner"},
+         {"photos"},
+         {"photos/inner"},
          {{"photos/a.jpg", false}, {"photos/inner/a.jpg", true}},
          {"photos", "photos/inner"}},
-        {"none", {"photos", "library"}, {},
-         {{"photos/a.jpg", false}, {"photos/inner/a.jpg", false}, {"library/a.jpg", false},
-          {"library/b.jpg", false}, {"photos/b.jpg", false}},
+        {"none",
+         {"photos", "library"},
+         {},
+         {{"photos/a.jpg", false},
+          {"photos/inner/a.jpg", false},
+          {"library/a.jpg", false},
+          {"library/b.jpg", false},
+          {"photos/b.jpg", false}},
          {"photos", "library"}},
     };
     for (const Case& c : cases) {
@@ -132,9 +140,11 @@ TEST(SavedResultsTest, ARoundTripLeavesOutWhatChangedOrWentMeanwhile) {
     EXPECT_EQ(loaded.results.params, saved.params);
 
     const auto marks = referenceMarks(loaded.results.groups);
-    const std::map<std::string, bool> expected = {
-        {tree.path("s/a1"), false}, {tree.path(oddName), false}, {tree.path("ref/a3"), true},
-        {tree.path("s/c1"), false}, {tree.path("s/c2"), false}};
+    const std::map<std::string, bool> expected = {{tree.path("s/a1"), false},
+                                                  {tree.path(oddName), false},
+                                                  {tree.path("ref/a3"), true},
+                                                  {tree.path("s/c1"), false},
+                                                  {tree.path("s/c2"), false}};
     EXPECT_EQ(marks, expected);
     std::set<std::string> keptNow;
     for (const TWFileSystemPath* node : loaded.results.kept)
@@ -181,8 +191,7 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
         R"({"path": "/s/a", "size": 1, "modified": [1, 2], "changed": [3, 4], "device": 5, "inode": 6})";
     const std::string good = head + search + R"("groups": [[)" + file + ", " + file + "]]}";
     ASSERT_TRUE(parseSavedResults(good));
-    ASSERT_EQ(parseSavedResults(good)->groups.at(0).at(1).version.changed,
-              (TWTimestamp{3, 4}));
+    ASSERT_EQ(parseSavedResults(good)->groups.at(0).at(1).version.changed, (TWTimestamp{3, 4}));
 
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -211,8 +220,8 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
         {"nanoseconds out of range", replaced("[1, 2]", "[1, 1000000000]"), Kind::malformed},
         {"a time of three parts", replaced("[1, 2]", "[1, 2, 3]"), Kind::malformed},
         {"a negative size", replaced(R"("size": 1)", R"("size": -1)"), Kind::malformed},
-        {"a parameter that is true", replaced(R"("TWContentsMatch": "")", R"("TWContentsMatch": true)"),
-         Kind::malformed},
+        {"a parameter that is true",
+         replaced(R"("TWContentsMatch": "")", R"("TWContentsMatch": true)"), Kind::malformed},
         {"something after the document", good + " {}", Kind::malformed},
         {"groups that are no arrays", replaced("[[", "[{"), Kind::malformed},
     };
@@ -226,12 +235,14 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
             EXPECT_FALSE(reading.error().expected.empty());
         }
     }
-    const TWSavedDocumentReading newer = parseSavedResults(replaced("\"version\": 1", "\"version\": 7"));
+    const TWSavedDocumentReading newer =
+        parseSavedResults(replaced("\"version\": 1", "\"version\": 7"));
     ASSERT_FALSE(newer);
     EXPECT_EQ(newer.error().version, 7);
 
     // Unknown keys are read past, at every level.
-    const std::string extended = replaced(R"("device": 5)", R"("device": 5, "colour": [1, {"a": null}])");
+    const std::string extended =
+        replaced(R"("device": 5)", R"("device": 5, "colour": [1, {"a": null}])");
     EXPECT_TRUE(parseSavedResults(extended + ""));
 
     const TWSavedResultsLoading missing = loadSavedResults("/nonexistent/results.json");
@@ -245,9 +256,10 @@ TEST(SavedResultsTest, DamagedAndForeignFilesAreToldApart) {
 TEST(TWSavedResultsTest, OnlyARegularFileIsLoaded) {
     using Kind = TWSavedResultsProblem::Kind;
     TWFixtureTree tree;
-    const std::string saved = tree.file(
-        "saved.json", R"({"format": "twinfind-results", "version": 1, "search": {"startFolders": [],)"
-                      R"( "referenceFolders": [], "parameters": {}}, "groups": []})");
+    const std::string saved =
+        tree.file("saved.json",
+                  R"({"format": "twinfind-results", "version": 1, "search": {"startFolders": [],)"
+                  R"( "referenceFolders": [], "parameters": {}}, "groups": []})");
     struct Case {
         const char* name;
         std::string path;

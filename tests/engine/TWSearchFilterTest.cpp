@@ -7,9 +7,8 @@
 #include "platform/TWFolderListing.h"
 #include "support/TWFixtureTree.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,8 +91,11 @@ TEST_F(SearchNodeTest, UnreadableNodesFail) {
     tree.folder("folder");
     auto controller = controllerWith({});
     // A link is read for its text alone, which is there whether or not it leads anywhere.
-    expectDecisions(controller, {{"plain", true}, {"dangling", true}, {"toPlain", true},
-                                  {"missing", false}, {"folder", true, true}});
+    expectDecisions(controller, {{"plain", true},
+                                 {"dangling", true},
+                                 {"toPlain", true},
+                                 {"missing", false},
+                                 {"folder", true, true}});
     if (::geteuid() != 0) {
         std::string locked = tree.file("locked", "x");
         ::chmod(locked.c_str(), 0);
@@ -112,10 +114,10 @@ TEST_F(SearchNodeTest, NetworkAndVolumesOnlyAsExactFolderPaths) {
         bool process;
     };
     const ExcludedCase cases[] = {
-        {"/", "Network", true, false},   {"/", "Volumes", true, false},
-        {"/", "Network", false, true},   {"/", "Volumes", false, true},
-        {"/", "network", true, true},    {"/", "Networks", true, true},
-        {"/", "work", true, true},       {"/Volumes", "Disk", true, true},
+        {"/", "Network", true, false},    {"/", "Volumes", true, false},
+        {"/", "Network", false, true},    {"/", "Volumes", false, true},
+        {"/", "network", true, true},     {"/", "Networks", true, true},
+        {"/", "work", true, true},        {"/Volumes", "Disk", true, true},
         {"/home", "Network", true, true}, {"/Volumes", "Volumes", true, true},
     };
     auto controller = controllerWith({});
@@ -160,17 +162,17 @@ TEST_F(SearchNodeTest, InvisiblesByPeriodHiddenListAndFinderFlag) {
 
     auto ignoring = controllerWith({{"TWInvisiblesFilter", ""}});
     expectDecisions(ignoring, {{"d/shown", true},
-                                {"d/.dotted", false},
-                                {"d/.dottedFolder", false},
-                                {"d/listed", false},
-                                {"d/flagged", false},
-                                {"d/companionFlagged", false}});
+                               {"d/.dotted", false},
+                               {"d/.dottedFolder", false},
+                               {"d/listed", false},
+                               {"d/flagged", false},
+                               {"d/companionFlagged", false}});
     auto keeping = controllerWith({});
     expectDecisions(keeping, {{"d/.dotted", true},
-                               {"d/.dottedFolder", true, true},
-                               {"d/listed", true},
-                               {"d/flagged", true},
-                               {"d/companionFlagged", true}});
+                              {"d/.dottedFolder", true, true},
+                              {"d/listed", true},
+                              {"d/flagged", true},
+                              {"d/companionFlagged", true}});
 }
 
 TEST_F(SearchNodeTest, LinksAndAliases) {
@@ -185,10 +187,10 @@ TEST_F(SearchNodeTest, LinksAndAliases) {
 
     auto filtering = controllerWith({{"TWSymLinkAliasFilter", ""}});
     expectDecisions(filtering, {{"plain", true},
-                                 {"folder", true, true},
-                                 {"toPlain", false},
-                                 {"toFolder", false},
-                                 {"alias", false}});
+                                {"folder", true, true},
+                                {"toPlain", false},
+                                {"toFolder", false},
+                                {"alias", false}});
     auto keeping = controllerWith({});
     // A link to a folder is no folder: it is recorded like a file, never entered.
     expectDecisions(keeping, {{"toPlain", true}, {"toFolder", true, false}, {"alias", true}});
@@ -200,18 +202,18 @@ TEST_F(SearchNodeTest, PackagesAsFilesWithTheirFolderSize) {
     tree.fileOfSize("Bundle/Contents/Info.plist", 10);
     tree.fileOfSize("small", 5000);
 
-    auto atLeast = controllerWith({{"TWPackageContentsFilter", ""},
-                                   {"TWSizeFilter", List{"TWLessThan", 9000}}});
+    auto atLeast = controllerWith(
+        {{"TWPackageContentsFilter", ""}, {"TWSizeFilter", List{"TWLessThan", 9000}}});
     expectDecisions(atLeast, {{"Thing.app", true, false},
-                               {"Bundle", false}, // its total is below the bound
-                               {"Plain", true, true},
-                               {"small", false}});
-    auto atMost = controllerWith({{"TWPackageContentsFilter", ""},
-                                  {"TWSizeFilter", List{"TWGreaterThan", 5000}}});
-    expectDecisions(atMost, {{"Thing.app", false},
-                              {"Bundle", false}, // 10 bytes inside, two folders around them
+                              {"Bundle", false}, // its total is below the bound
                               {"Plain", true, true},
-                              {"small", true}});
+                              {"small", false}});
+    auto atMost = controllerWith(
+        {{"TWPackageContentsFilter", ""}, {"TWSizeFilter", List{"TWGreaterThan", 5000}}});
+    expectDecisions(atMost, {{"Thing.app", false},
+                             {"Bundle", false}, // 10 bytes inside, two folders around them
+                             {"Plain", true, true},
+                             {"small", true}});
     auto entering = controllerWith({{"TWSizeFilter", List{"TWGreaterThan", 5000}}});
     expectDecisions(entering, {{"Thing.app", true, true}, {"Bundle", true, true}});
 }
@@ -241,14 +243,14 @@ TEST_F(SearchNodeTest, ExtensionListComparesExactly) {
     expectDecisions(capitals, {{"photo.jpg", false}, {"PHOTO.JPG", true}, {"noext", false}});
     auto lower = controllerWith({{"TWExtensionFilter", List{"TWInclude", List{"jpg"}}}});
     expectDecisions(lower, {{"photo.jpg", true},
-                             {"PHOTO.JPG", false},
-                             {"photo.png", false},
-                             {"noext", false},
-                             {"x..jpg", true}});
+                            {"PHOTO.JPG", false},
+                            {"photo.png", false},
+                            {"noext", false},
+                            {"x..jpg", true}});
     auto dotted = controllerWith({{"TWExtensionFilter", List{"TWInclude", List{".jpg"}}}});
     // Typed with its dot, as many users do.
-    expectDecisions(dotted, {{"photo.jpg", true}, {"PHOTO.JPG", false}, {"x..jpg", true},
-                              {"noext", false}});
+    expectDecisions(
+        dotted, {{"photo.jpg", true}, {"PHOTO.JPG", false}, {"x..jpg", true}, {"noext", false}});
     auto excluding = controllerWith({{"TWExtensionFilter", List{"TWExclude", List{"jpg"}}}});
     expectDecisions(excluding, {{"photo.jpg", false}, {"photo.png", true}, {"noext", true}});
     // Folders are never subject to the list.
@@ -311,18 +313,28 @@ TEST_F(MatchKeyTest, ComponentsPerCriterion) {
     };
     const KeyCase cases[] = {
         {"exact name", {{"TWNamesMatch", "TWExact"}}, "photo.JPG", "photo/"},
-        {"similar name", {{"TWNamesMatch", "TWSimilar"}}, "photo.JPG",
+        {"similar name",
+         {{"TWNamesMatch", "TWSimilar"}},
+         "photo.JPG",
          similarNameForName("photo") + "/"},
-        {"similar form empty: plain name", {{"TWNamesMatch", "TWSimilar"}}, "123 456.txt",
+        {"similar form empty: plain name",
+         {{"TWNamesMatch", "TWSimilar"}},
+         "123 456.txt",
          "123 456"},
-        {"similar form empty with a size", {{"TWNamesMatch", "TWSimilar"}, {"TWSizesMatch", ""}},
-         "123 456.txt", "s=3"},
+        {"similar form empty with a size",
+         {{"TWNamesMatch", "TWSimilar"}, {"TWSizesMatch", ""}},
+         "123 456.txt",
+         "s=3"},
         {"size", {{"TWSizesMatch", ""}}, "photo.JPG", "s=5"},
         {"contents gives the size", {{"TWContentsMatch", ""}}, "photo.JPG", "s=5"},
-        {"empty resource fork", {{"TWSizesMatch", ""}, {"TWExamineResourceForks", ""}},
-         "photo.JPG", "s=5rs=0"},
-        {"resource fork from companion", {{"TWSizesMatch", ""}, {"TWExamineResourceForks", ""}},
-         "coded.txt", "s=1rs=3"},
+        {"empty resource fork",
+         {{"TWSizesMatch", ""}, {"TWExamineResourceForks", ""}},
+         "photo.JPG",
+         "s=5rs=0"},
+        {"resource fork from companion",
+         {{"TWSizesMatch", ""}, {"TWExamineResourceForks", ""}},
+         "coded.txt",
+         "s=1rs=3"},
         {"resource fork needs the size", {{"TWExamineResourceForks", ""}}, "coded.txt", ""},
         {"modified to the second", {{"TWModifiedMatch", ""}}, "photo.JPG", "m=1000000000"},
         {"type code", {{"TWHFSTypeMatch", ""}}, "coded.txt", "t='TEXT'"},
@@ -355,8 +367,8 @@ TEST_F(MatchKeyTest, CreationDateOrNoKey) {
     tree.file("f", "x");
     struct statx sx;
     ASSERT_EQ(::statx(AT_FDCWD, tree.path("f").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx), 0);
-    std::string expected = (sx.stx_mask & STATX_BTIME) ? "b=" + std::to_string(sx.stx_btime.tv_sec)
-                                                       : std::string();
+    std::string expected =
+        (sx.stx_mask & STATX_BTIME) ? "b=" + std::to_string(sx.stx_btime.tv_sec) : std::string();
     EXPECT_EQ(keyOf({{"TWCreatedMatch", ""}}, "f"), expected);
 
     TWSearchSettings byCreation;

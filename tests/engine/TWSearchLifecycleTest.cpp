@@ -56,7 +56,8 @@ TEST_F(LifecycleTest, ProgressEvery12TicksAfterTheFirst50) {
     };
     EXPECT_EQ(search.window.statuses, expected);
     EXPECT_EQ(search.window.events, (std::vector<std::string>{"start", "end"}));
-    EXPECT_EQ(search.window.statuses.back().text(), "Found 100 files in 1 matching group (100 bytes).");
+    EXPECT_EQ(search.window.statuses.back().text(),
+              "Found 100 files in 1 matching group (100 bytes).");
     EXPECT_EQ(search.window.statuses[1].text(), "Found 49 matches in 1 group...");
     EXPECT_TRUE(search.controller->finishedSearch());
 }
@@ -77,7 +78,8 @@ TEST_F(LifecycleTest, StopBeforeTheFirstCheckTakesEffectAtTheFirstVisitAfter50Ti
     const std::vector<TWStatusText> expected = {
         {TWStatusFormat::kSearching, {}},
         {TWStatusFormat::kCleaningUp, {}},
-        {TWStatusFormat::kStoppedSummary, {std::int64_t{49}, std::int64_t{1}, std::string("49 bytes")}},
+        {TWStatusFormat::kStoppedSummary,
+         {std::int64_t{49}, std::int64_t{1}, std::string("49 bytes")}},
     };
     EXPECT_EQ(search.window.statuses, expected);
     EXPECT_EQ(search.controller->itemCount(), 49u);
@@ -103,17 +105,17 @@ TEST_F(LifecycleTest, SummaryFiguresAndOrder) {
     EXPECT_EQ(search.controller->sizeString(), "0 bytes");
     ASSERT_TRUE(search.run());
 
-    EXPECT_EQ(search.groupPaths(),
-              (std::vector<std::vector<std::string>>{
-                  {tree.path("g/x/doc"), tree.path("g/y/doc")},
-                  {tree.path("g/b/photo.png"), tree.path("g/c/photo.gif"),
-                   tree.path("g/a/photo.jpg")}}));
+    EXPECT_EQ(search.groupPaths(), (std::vector<std::vector<std::string>>{
+                                       {tree.path("g/x/doc"), tree.path("g/y/doc")},
+                                       {tree.path("g/b/photo.png"), tree.path("g/c/photo.gif"),
+                                        tree.path("g/a/photo.jpg")}}));
     EXPECT_EQ(search.controller->groupCount(), 2u);
     EXPECT_EQ(search.controller->itemCount(), 5u);
     EXPECT_EQ(search.controller->size(), 260u);
     EXPECT_EQ(search.controller->sizeString(), "260 bytes");
     EXPECT_EQ(search.window.statuses.back(), summary(5, 2, "260 bytes"));
-    EXPECT_EQ(search.window.statuses.back().text(), "Found 5 files in 2 matching groups (260 bytes).");
+    EXPECT_EQ(search.window.statuses.back().text(),
+              "Found 5 files in 2 matching groups (260 bytes).");
 }
 
 TEST_F(LifecycleTest, SecondRunFromFinishedFindsTheSameAgain) {
@@ -129,8 +131,7 @@ TEST_F(LifecycleTest, SecondRunFromFinishedFindsTheSameAgain) {
     ASSERT_EQ(search.controller->allGroups().size(), 1u);
     EXPECT_NE(search.controller->allGroups()[0], first[0]); // a new result, not the old one
     EXPECT_EQ(search.groupPaths()[0].size(), 2u);
-    EXPECT_EQ(search.window.events,
-              (std::vector<std::string>{"start", "end", "start", "end"}));
+    EXPECT_EQ(search.window.events, (std::vector<std::string>{"start", "end", "start", "end"}));
 }
 
 TEST_F(LifecycleTest, EmptyStartListAndMissingStartPathFinishWithNothing) {
@@ -141,7 +142,8 @@ TEST_F(LifecycleTest, EmptyStartListAndMissingStartPathFinishWithNothing) {
         ASSERT_TRUE(search.run());
         EXPECT_TRUE(search.controller->allGroups().empty());
         EXPECT_EQ(search.window.statuses.back(), summary(0, 0, "0 bytes"));
-        EXPECT_EQ(search.window.statuses.back().text(), "Found 0 files in 0 matching groups (0 bytes).");
+        EXPECT_EQ(search.window.statuses.back().text(),
+                  "Found 0 files in 0 matching groups (0 bytes).");
     }
 }
 

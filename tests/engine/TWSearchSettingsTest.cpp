@@ -71,7 +71,8 @@ TEST(SearchSettingsReading, KeysTurnOnExactlyTheirFlags) {
         {"invisibles", {{"TWInvisiblesFilter", ""}}, {"willIgnoreInvisibles"}},
         {"links", {{"TWSymLinkAliasFilter", ""}}, {"willFilterSymLinksAndAliases"}},
         {"forks", {{"TWExamineResourceForks", ""}}, {"matchResourceFork"}},
-        {"whole folders", {{"TWWholeFoldersMatch", ""}},
+        {"whole folders",
+         {{"TWWholeFoldersMatch", ""}},
          {"matchSizes", "matchContents", "matchWholeFolders"}},
         {"pictures", {{"TWPicturesMatch", "TWLoose"}}, {"matchPictures"}},
         // Presence alone counts, whatever the value.
@@ -105,10 +106,10 @@ TEST(SearchSettingsReading, SizeFilterList) {
         {"greater than 5 GiB keeps 64 bits", List{"TWGreaterThan", kFiveGiB}, false, 0, true,
          kFiveGiB},
         {"less than only", List{"TWLessThan", 7}, true, 7, false, 0},
-        {"unknown tag skipped with its bound",
-         List{"TWBetween", 5, "TWGreaterThan", 9}, false, 0, true, 9},
-        {"last bound of a repeated tag counts",
-         List{"TWLessThan", 1, "TWLessThan", 2}, true, 2, false, 0},
+        {"unknown tag skipped with its bound", List{"TWBetween", 5, "TWGreaterThan", 9}, false, 0,
+         true, 9},
+        {"last bound of a repeated tag counts", List{"TWLessThan", 1, "TWLessThan", 2}, true, 2,
+         false, 0},
         {"odd length ignored", List{"TWLessThan", 100, "TWGreaterThan"}, false, 0, false, 0},
         {"not a list", TWParamValue("TWLessThan"), false, 0, false, 0},
         {"tag in other case", List{"twlessthan", 5}, false, 0, false, 0},
@@ -135,8 +136,11 @@ struct FilterListCase {
 
 TEST(SearchSettingsReading, FilterListsTakeModeAndEntries) {
     const FilterListCase cases[] = {
-        {"include, a leading dot dropped", List{"TWInclude", List{"jpg", "JPG", ".png", "."}},
-         true, false, {"jpg", "JPG", "png", "."}},
+        {"include, a leading dot dropped",
+         List{"TWInclude", List{"jpg", "JPG", ".png", "."}},
+         true,
+         false,
+         {"jpg", "JPG", "png", "."}},
         {"exclude", List{"TWExclude", List{"tmp"}}, true, true, {"tmp"}},
         {"any other mode includes", List{"TWSomething", List{"a"}}, true, false, {"a"}},
         {"empty mode includes", List{"", List{"a"}}, true, false, {"a"}},

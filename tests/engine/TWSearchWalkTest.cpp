@@ -6,7 +6,6 @@
 #include "support/TWUnprivilegedRun.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -195,7 +194,8 @@ TEST(SearchWalk, HiddenListAndInvisibles) {
 
     TWSearchParams skipInvisible = kNamesAndSizes;
     skipInvisible["TWInvisiblesFilter"] = "";
-    EXPECT_EQ(search({tree.root()}, skipInvisible), (Groups{{tree.path("e/f"), tree.path("e2/f")}}));
+    EXPECT_EQ(search({tree.root()}, skipInvisible),
+              (Groups{{tree.path("e/f"), tree.path("e2/f")}}));
     EXPECT_EQ(search({tree.root()}, kNamesAndSizes),
               (Groups{{tree.path(".invisibleFolder/f"), tree.path("d/f"), tree.path("e/f"),
                        tree.path("e2/f")},
@@ -227,9 +227,8 @@ TEST(SearchWalk, FinderInformationFromAttributeAndCompanion) {
               (Groups{{tree.path("a.txt"), tree.path("b.txt"), tree.path("e.txt")}}));
     EXPECT_EQ(search({tree.root()}, {{"TWHFSTypeMatch", ""}, {"TWInvisiblesFilter", ""}}),
               (Groups{{tree.path("a.txt"), tree.path("b.txt")}}));
-    EXPECT_EQ(search({tree.root()},
-                     {{"TWSizesMatch", ""},
-                      {"TWHFSTypeFilter", List{"TWInclude", List{"TEXT", "PICT"}}}}),
+    EXPECT_EQ(search({tree.root()}, {{"TWSizesMatch", ""},
+                                     {"TWHFSTypeFilter", List{"TWInclude", List{"TEXT", "PICT"}}}}),
               Groups{});
 }
 
@@ -243,8 +242,9 @@ TEST(SearchWalk, CompanionFilesBelongToTheirFile) {
         tree.appleDouble(std::string(folder) + "doc", "TEXT", "ttxt", 0, "fork");
         tree.file(std::string(folder) + "alias", "to somewhere");
         tree.appleDouble(std::string(folder) + "alias", "TEXT", "ttxt", TWFinderInfo::kIsAlias);
-        tree.file(std::string(folder) + "._orphan",
-                  TWFixtureTree::appleDoubleBytes(TWFixtureTree::finderInfoBytes("TEXT", "ttxt", 0), ""));
+        tree.file(
+            std::string(folder) + "._orphan",
+            TWFixtureTree::appleDoubleBytes(TWFixtureTree::finderInfoBytes("TEXT", "ttxt", 0), ""));
     }
     const std::string docs[] = {tree.path("a/doc"), tree.path("b/doc")};
     const std::string orphans[] = {tree.path("a/._orphan"), tree.path("b/._orphan")};
@@ -258,15 +258,25 @@ TEST(SearchWalk, CompanionFilesBelongToTheirFile) {
     TWSearchParams skipAliases = kNamesAndSizes;
     skipAliases["TWSymLinkAliasFilter"] = "";
     const Case cases[] = {
-        {"names and sizes", {tree.root()}, kNamesAndSizes,
+        {"names and sizes",
+         {tree.root()},
+         kNamesAndSizes,
          {{orphans[0], orphans[1]}, {aliases[0], aliases[1]}, {docs[0], docs[1]}}},
-        {"aliases left out", {tree.root()}, skipAliases,
+        {"aliases left out",
+         {tree.root()},
+         skipAliases,
          {{orphans[0], orphans[1]}, {docs[0], docs[1]}}},
-        {"contents", {tree.root()}, {{"TWContentsMatch", ""}},
+        {"contents",
+         {tree.root()},
+         {{"TWContentsMatch", ""}},
          {{orphans[0], orphans[1]}, {aliases[0], aliases[1]}, {docs[0], docs[1]}}},
-        {"companions given as start paths", {tree.path("a/._doc"), tree.path("b/._doc")},
-         {{"TWContentsMatch", ""}}, {}},
-        {"orphans given as start paths", {orphans[0], orphans[1]}, {{"TWContentsMatch", ""}},
+        {"companions given as start paths",
+         {tree.path("a/._doc"), tree.path("b/._doc")},
+         {{"TWContentsMatch", ""}},
+         {}},
+        {"orphans given as start paths",
+         {orphans[0], orphans[1]},
+         {{"TWContentsMatch", ""}},
          {{orphans[0], orphans[1]}}},
     };
     for (const Case& c : cases) {
@@ -364,8 +374,10 @@ TEST(SearchWalk, FifoNamedLikeACompanionIsNotOpened) {
     tree.fifo("a/._doc");
     OpenWatch watch;
     ASSERT_TRUE(watch.watch(tree.path("a/._doc")));
-    search({tree.root()}, {{"TWHFSTypeMatch", ""}, {"TWInvisiblesFilter", ""},
-                           {"TWSizesMatch", ""}, {"TWExamineResourceForks", ""}});
+    search({tree.root()}, {{"TWHFSTypeMatch", ""},
+                           {"TWInvisiblesFilter", ""},
+                           {"TWSizesMatch", ""},
+                           {"TWExamineResourceForks", ""}});
     EXPECT_EQ(watch.opens(), 0);
 }
 
@@ -434,10 +446,11 @@ TEST(SearchWalk, BindMountedFileIsNotItsOwnDuplicate) {
     tree.file("a/source", "the same bytes");
     tree.file("b/mountpoint", "");
     tree.file("c/copy", "the same bytes");
-    if (::mount(tree.path("a/source").c_str(), tree.path("b/mountpoint").c_str(), nullptr,
-                MS_BIND, nullptr) != 0)
+    if (::mount(tree.path("a/source").c_str(), tree.path("b/mountpoint").c_str(), nullptr, MS_BIND,
+                nullptr) != 0)
         GTEST_SKIP() << "bind mounts are not permitted here";
-    for (const TWSearchParams& params : {TWSearchParams{{"TWContentsMatch", ""}}, TWSearchParams{{"TWSizesMatch", ""}}}) {
+    for (const TWSearchParams& params :
+         {TWSearchParams{{"TWContentsMatch", ""}}, TWSearchParams{{"TWSizesMatch", ""}}}) {
         // Both orders: the mount point met first, and the file met first.
         for (const std::vector<std::string>& starts :
              {std::vector<std::string>{tree.path("b"), tree.path("a"), tree.path("c")},
@@ -505,12 +518,16 @@ TEST(SearchWalk, ExcludedFolderIsLeftOutWhereverItIsMet) {
         {"by its path", {tree.root()}, {tree.path("out")}, kept},
         {"by a trailing separator and dots", {tree.root()}, {tree.path("keep/../out/")}, kept},
         {"named through a symbolic link", {tree.root()}, {tree.path("link-to-out")}, kept},
-        {"a start path that is a link to it", {tree.path("link-to-out"), keepOnly},
-         {tree.path("out")}, kept},
+        {"a start path that is a link to it",
+         {tree.path("link-to-out"), keepOnly},
+         {tree.path("out")},
+         kept},
         {"the start folder itself", {tree.path("out"), keepOnly}, {tree.path("out")}, kept},
         {"a start folder inside it", {tree.path("out/deep"), keepOnly}, {tree.path("out")}, kept},
         {"a start file inside it", {tree.path("out/three"), keepOnly}, {tree.path("out")}, kept},
-        {"only the folder below", {tree.root()}, {tree.path("out/deep")},
+        {"only the folder below",
+         {tree.root()},
+         {tree.path("out/deep")},
          {{tree.path("keep/one"), tree.path("keep/two"), tree.path("out/three")}}},
         {"one that does not exist", {tree.root()}, {tree.path("missing")}, all},
         {"a file, which is no folder", {tree.root()}, {tree.path("out/three")}, all},

@@ -1,14 +1,15 @@
 #include "engine/TWSimilarName.h"
 
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/uloc.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
 #include <latch>
 #include <string>
 #include <thread>
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/uloc.h>
-#include <unicode/utf16.h>
 
 namespace {
 

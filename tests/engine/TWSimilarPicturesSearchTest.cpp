@@ -1,5 +1,4 @@
 #include "engine/TWSearchController.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestPictures.h"
@@ -21,7 +20,9 @@ TWSearchParams picturesParams(const char* level = TWParamKey::kNormal) {
     return {{TWParamKey::kPicturesMatch, TWParamValue(level)}};
 }
 
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 // Each group as the names of its files, sorted, the groups sorted (which member is first is
 // told apart elsewhere: of two with as many pixels, either may be).
@@ -65,7 +66,8 @@ TEST(TWSimilarPicturesSearchTest, eachKindOfCopyIsFoundBesideItsOriginal) {
         TWFixtureTree tree;
         ASSERT_TRUE(writePicture(scene, TWPictureVariant::asIs, tree.path("original.png")));
         ASSERT_TRUE(writePicture(scene, copy.variant, tree.path(copy.name)));
-        ASSERT_TRUE(writePicture(other, copy.variant, tree.path("another " + std::string(copy.name))));
+        ASSERT_TRUE(
+            writePicture(other, copy.variant, tree.path("another " + std::string(copy.name))));
         TWTestSearch search({tree.root()}, picturesParams());
         ASSERT_TRUE(search.run());
         std::vector<std::vector<std::string>> found = namesOf(search);
@@ -153,9 +155,10 @@ TEST(TWSimilarPicturesSearchTest, aRepeatedSearchWithTheCacheDecodesOnlyWhatChan
     ASSERT_TRUE(writePicture(makeScene(320, 240, 62), TWPictureVariant::asIs, tree.path("c.jpg")));
     tree.file("broken.jpg", "no picture");
     auto search = [&] {
-        auto run = std::make_unique<TWTestSearch>(std::vector<std::string>{tree.root()}, picturesParams());
-        run->controller->setDigestCache(cache, [](std::uint64_t) { return std::optional<std::string>("fixture"); },
-                                        -3600);
+        auto run =
+            std::make_unique<TWTestSearch>(std::vector<std::string>{tree.root()}, picturesParams());
+        run->controller->setDigestCache(
+            cache, [](std::uint64_t) { return std::optional<std::string>("fixture"); }, -3600);
         EXPECT_TRUE(run->run());
         return run;
     };

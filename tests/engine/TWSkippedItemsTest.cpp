@@ -2,13 +2,11 @@
 // runs, are named, each once, with the reason; everything else is found as before. Run as a
 // user whom permissions bind (root reads everything).
 #include "engine/TWSearchController.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestSearchHost.h"
 #include "support/TWUnprivilegedRun.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <utility>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -100,14 +98,22 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
              pair(tree);
              ::chmod(tree.file("locked", "x").c_str(), 0);
          },
-         {}, kSizes, false, "locked: Permission denied\n", "a/twin\nb/twin\n"},
+         {},
+         kSizes,
+         false,
+         "locked: Permission denied\n",
+         "a/twin\nb/twin\n"},
         {"a folder that may not be read",
          [](TWFixtureTree& tree) {
              pair(tree);
              tree.file("closed/inside", "same bytes");
              ::chmod(tree.path("closed").c_str(), 0);
          },
-         {}, kSizes, false, "closed: Permission denied\n", "a/twin\nb/twin\n"},
+         {},
+         kSizes,
+         false,
+         "closed: Permission denied\n",
+         "a/twin\nb/twin\n"},
         {"a folder that may be listed but not searched",
          [](TWFixtureTree& tree) {
              pair(tree);
@@ -115,8 +121,11 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
              tree.file("listed/two", "same bytes");
              ::chmod(tree.path("listed").c_str(), 0644);
          },
-         {}, kSizes, false,
-         "listed/one: Permission denied\nlisted/two: Permission denied\n", "a/twin\nb/twin\n"},
+         {},
+         kSizes,
+         false,
+         "listed/one: Permission denied\nlisted/two: Permission denied\n",
+         "a/twin\nb/twin\n"},
         {"an index entry in a folder closed after the walk",
          [](TWFixtureTree& tree) {
              pair(tree);
@@ -136,8 +145,8 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
              pair(tree);
              tree.file("c/twin", "same bytes");
          },
-         [](TWFixtureTree& tree) { rewrite(tree.path("c/twin"), "other bytes"); }, kContents,
-         false, "c/twin: it changed during the search\n", "a/twin\nb/twin\n"},
+         [](TWFixtureTree& tree) { rewrite(tree.path("c/twin"), "other bytes"); }, kContents, false,
+         "c/twin: it changed during the search\n", "a/twin\nb/twin\n"},
         {"a copy removed before it is compared",
          [](TWFixtureTree& tree) {
              pair(tree);
@@ -158,7 +167,9 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
           {TWParamKey::kInvisiblesFilter, TWParamValue("")},
           {TWParamKey::kSizeFilter,
            TWParamValue(TWParamValue::List{TWParamValue(TWParamKey::kLessThan), TWParamValue(5)})}},
-         false, "", "a/twin\nb/twin\n"},
+         false,
+         "",
+         "a/twin\nb/twin\n"},
         {"a link that leads through a folder that may not be searched",
          [](TWFixtureTree& tree) {
              pair(tree);
@@ -167,7 +178,9 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
              tree.symlink("b/link", "../closed/target");
              ::chmod(tree.path("closed").c_str(), 0);
          },
-         {}, kContents, false,
+         {},
+         kContents,
+         false,
          "a/link: Permission denied\nb/link: Permission denied\nclosed: Permission denied\n",
          "a/twin\nb/twin\n"},
     };
@@ -181,7 +194,8 @@ TEST(TWSkippedItemsTest, EveryItemLeftOutUnreadOrChangedIsNamedOnce) {
             runUnprivileged([&] { return outcome(tree, scenario); }, tree.root(), why);
         if (!told)
             GTEST_SKIP() << why;
-        EXPECT_EQ(*told, std::string("skipped:\n") + scenario.skipped + "found:\n" + scenario.found);
+        EXPECT_EQ(*told,
+                  std::string("skipped:\n") + scenario.skipped + "found:\n" + scenario.found);
     }
 }
 

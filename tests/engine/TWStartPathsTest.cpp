@@ -1,9 +1,7 @@
 #include "engine/TWStartPaths.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,15 +33,18 @@ TEST(TWStartPathsTest, StandardisedResolvedAndNotNested) {
     const Case cases[] = {
         {"redundant parts", {root + "/top/./a//b/"}, {root + "/top/a/b"}},
         {"dot-dot", {root + "/top/a/../ab"}, {root + "/top/ab"}},
-        {"dot-dot after a link goes to the target's parent", {root + "/top/deepLink/.."},
+        {"dot-dot after a link goes to the target's parent",
+         {root + "/top/deepLink/.."},
          {root + "/elsewhere"}},
-        {"dot-dot after a link, then on", {root + "/top/deepLink/../target"},
+        {"dot-dot after a link, then on",
+         {root + "/top/deepLink/../target"},
          {root + "/elsewhere/target"}},
         {"tilde", {"~/a"}, {root + "/top/a"}},
         {"tilde alone", {"~"}, {root + "/top"}},
         {"inner after outer dropped", {root + "/top", root + "/top/a/b"}, {root + "/top"}},
         {"inner before outer dropped", {root + "/top/a", root + "/top"}, {root + "/top"}},
-        {"shared prefix is no nesting", {root + "/top/a", root + "/top/ab"},
+        {"shared prefix is no nesting",
+         {root + "/top/a", root + "/top/ab"},
          {root + "/top/a", root + "/top/ab"}},
         {"repeated once kept", {root + "/top", root + "/top/", "~"}, {root + "/top"}},
         {"link to a folder resolved", {root + "/link"}, {root + "/real"}},

@@ -18,7 +18,8 @@ TEST(StatusText, FillsConversionsInOrder) {
         std::string text;
     };
     const Case cases[] = {
-        {"Found %qu matches in %qu groups...", {std::uint64_t{12}, std::uint64_t{3}},
+        {"Found %qu matches in %qu groups...",
+         {std::uint64_t{12}, std::uint64_t{3}},
          "Found 12 matches in 3 groups..."},
         {"%qu", {std::uint64_t{18446744073709551615ull}}, "18446744073709551615"},
         {"Found %d files in %d matching groups (%@).",
@@ -85,10 +86,13 @@ TEST(TextCase, LowerCaseKeepsBytesThatAreNotUtf8) {
         {"JPG", "jpg"},
         {"Tar.GZ", "tar.gz"},
         {"", ""},
-        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},     // ÉTÉ
-        {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},       // ΣΑ, root locale: no final sigma rule
-        {"\xC9XE", "\xC9xe"},                           // Latin-1 byte kept, ASCII lowered
-        {"A\xFF" "B", "a\xFF" "b"},
+        {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"}, // ÉTÉ
+        {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},   // ΣΑ, root locale: no final sigma rule
+        {"\xC9XE", "\xC9xe"},                       // Latin-1 byte kept, ASCII lowered
+        {"A\xFF"
+         "B",
+         "a\xFF"
+         "b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

@@ -1,5 +1,4 @@
 #include "engine/TWSearchController.h"
-
 #include "model/TWFolderTree.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
@@ -69,7 +68,10 @@ TEST(TWWholeFoldersTest, ReportsTheTopmostIdenticalFolders) {
     };
     const Case cases[] = {
         {"identical trees: one group, nothing inside reported again",
-         [](TWFixtureTree& t) { album(t, "A"); album(t, "B"); },
+         [](TWFixtureTree& t) {
+             album(t, "A");
+             album(t, "B");
+         },
          {{"A/", "B/"}}},
         {"one byte differs deep down",
          [](TWFixtureTree& t) {
@@ -91,7 +93,9 @@ TEST(TWWholeFoldersTest, ReportsTheTopmostIdenticalFolders) {
              album(t, "B");
              t.folder("B/sub/deeper/empty");
          },
-         {{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/c.bin", "B/sub/c.bin"},
+         {{"A/a.jpg", "B/a.jpg"},
+          {"A/notes.txt", "B/notes.txt"},
+          {"A/sub/c.bin", "B/sub/c.bin"},
           {"A/sub/deeper/d.txt", "B/sub/deeper/d.txt"}}},
         {"empty folders on both sides match",
          [](TWFixtureTree& t) {
@@ -131,7 +135,9 @@ TEST(TWWholeFoldersTest, ReportsTheTopmostIdenticalFolders) {
              t.symlink("A/link", "../C/target");
              t.symlink("B/link", t.path("C/target"));
          },
-         {{"A/a.jpg", "B/a.jpg"}, {"A/link", "B/link"}, {"A/notes.txt", "B/notes.txt"},
+         {{"A/a.jpg", "B/a.jpg"},
+          {"A/link", "B/link"},
+          {"A/notes.txt", "B/notes.txt"},
           {"A/sub/", "B/sub/"}}},
         {"different link targets",
          [](TWFixtureTree& t) {
@@ -185,7 +191,9 @@ TEST(TWWholeFoldersTest, ACopyOutsideIsShownWithOneCopyInside) {
              t.file("C/notes.txt", "hello");
              t.file("C/own.txt", "only here");
          },
-         "C/notes.txt", {"A/notes.txt", "B/notes.txt"}, {"A/", "B/"},
+         "C/notes.txt",
+         {"A/notes.txt", "B/notes.txt"},
+         {"A/", "B/"},
          "Found 2 files and 2 folders in 2 matching groups ("},
         {"a folder",
          [](TWFixtureTree& t) {
@@ -194,7 +202,10 @@ TEST(TWWholeFoldersTest, ACopyOutsideIsShownWithOneCopyInside) {
              album(t, "Z/album");
              t.file("Z/own.txt", "only here");
          },
-         "Z/album/", {"X/album/", "Y/album/"}, {"X/", "Y/"}, "Found 4 folders in 2 matching groups ("},
+         "Z/album/",
+         {"X/album/", "Y/album/"},
+         {"X/", "Y/"},
+         "Found 4 folders in 2 matching groups ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,14 +256,17 @@ TEST(TWWholeFoldersTest, FoldersWithItemsLeftOutNeverMatch) {
     tree.file("B/.secret", "two");
     TWSearchParams params = foldersParams();
     params[TWParamKey::kInvisiblesFilter] = TWParamValue("");
-    EXPECT_EQ(FolderSearch(tree, {}, params).run(),
-              (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
+    EXPECT_EQ(
+        FolderSearch(tree, {}, params).run(),
+        (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
     // Without the filter the difference shows.
-    EXPECT_EQ(FolderSearch(tree).run(),
-              (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
+    EXPECT_EQ(
+        FolderSearch(tree).run(),
+        (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
     tree.file("B/.secret", "one");
-    EXPECT_EQ(FolderSearch(tree, {}, params).run(),
-              (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
+    EXPECT_EQ(
+        FolderSearch(tree, {}, params).run(),
+        (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
     EXPECT_EQ(FolderSearch(tree).run(), (Groups{{"A/", "B/"}}));
 }
 
@@ -265,8 +279,9 @@ TEST(TWWholeFoldersTest, AFolderHoldingAnExcludedFolderNeverMatches) {
     tree.file("A/private/diary.txt", "only here");
     TWSearchParams params = foldersParams();
     params[TWParamKey::kExcludedFolders] = TWParamValue::List{tree.path("A/private")};
-    EXPECT_EQ(FolderSearch(tree, {}, params).run(),
-              (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
+    EXPECT_EQ(
+        FolderSearch(tree, {}, params).run(),
+        (Groups{{"A/a.jpg", "B/a.jpg"}, {"A/notes.txt", "B/notes.txt"}, {"A/sub/", "B/sub/"}}));
 }
 
 // Before a whole folder goes to the Trash, it must hold exactly what the search recorded.
@@ -283,9 +298,11 @@ TEST(TWWholeFoldersTest, ARecordedFolderIsUnchangedOnlyWhileItHoldsWhatWasRecord
          [](TWFixtureTree& t) { t.file("A/sub/deeper/._d.txt", "companion"); }, true},
         {"an AppleDouble companion removed",
          [](TWFixtureTree& t) { ::unlink(t.path("A/sub/._c.bin").c_str()); }, true},
-        {"a file added deep down", [](TWFixtureTree& t) { t.file("A/sub/deeper/new", "x"); }, false},
+        {"a file added deep down", [](TWFixtureTree& t) { t.file("A/sub/deeper/new", "x"); },
+         false},
         {"an empty folder added", [](TWFixtureTree& t) { t.folder("A/sub/new"); }, false},
-        {"a file removed", [](TWFixtureTree& t) { ::unlink(t.path("A/notes.txt").c_str()); }, false},
+        {"a file removed", [](TWFixtureTree& t) { ::unlink(t.path("A/notes.txt").c_str()); },
+         false},
         {"a file renamed",
          [](TWFixtureTree& t) {
              std::rename(t.path("A/notes.txt").c_str(), t.path("A/notes.md").c_str());
@@ -301,7 +318,8 @@ TEST(TWWholeFoldersTest, ARecordedFolderIsUnchangedOnlyWhileItHoldsWhatWasRecord
              ::utimensat(AT_FDCWD, t.path("A/sub/c.bin").c_str(), times, 0);
          },
          false},
-        {"a file's mode changed", [](TWFixtureTree& t) { ::chmod(t.path("A/a.jpg").c_str(), 0600); }, false},
+        {"a file's mode changed",
+         [](TWFixtureTree& t) { ::chmod(t.path("A/a.jpg").c_str(), 0600); }, false},
         {"a subfolder replaced by a copy",
          [](TWFixtureTree& t) {
              std::rename(t.path("A/sub/deeper").c_str(), t.path("A/old").c_str());

@@ -12,7 +12,8 @@
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const TWPictureDecoding decoding = decodePictureSample(std::span<const std::uint8_t>(data, size));
+    const TWPictureDecoding decoding =
+        decodePictureSample(std::span<const std::uint8_t>(data, size));
     if (decoding.sample) {
         if (decoding.sample->width == 0 || decoding.sample->height == 0)
             std::abort();

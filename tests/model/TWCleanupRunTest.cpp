@@ -3,14 +3,12 @@
 // to, packages by everything below them, FIFOs by kind, never opened), with a trash in a
 // folder of the test's own.
 #include "model/TWCleanupRun.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWFolderTrash.h"
 #include "support/TWTestFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +42,9 @@ struct Case {
     const char* kept;            // the name of the copy checked against; "" for none
 };
 
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 std::string package(TWFixtureTree& tree, const std::string& root, char fill, bool extra) {
     tree.fileOfSize(root + "/Contents/Info.plist", 50, fill);
@@ -76,12 +76,14 @@ TEST(CleanupRunTest, EachKindOfItemIsComparedAsTheSearchComparedIt) {
              return Made{{t.fileOfSize("go1", 300000, 'x'), t.fileOfSize("go2", 300000, 'x')},
                          {t.fileOfSize("stay", 300000, 'x')}};
          },
-         {"go1", "go2"}, "stay"},
+         {"go1", "go2"},
+         "stay"},
         {"same size, other bytes",
          [](TWFixtureTree& t) {
              return Made{{t.fileOfSize("go", 300000, 'x')}, {t.fileOfSize("stay", 300000, 'y')}};
          },
-         {}, "stay"},
+         {},
+         "stay"},
         {"a copy that stays changed since it was seen: the next one serves",
          [](TWFixtureTree& t) {
              return Made{{t.fileOfSize("go", 1000)},
@@ -91,61 +93,79 @@ TEST(CleanupRunTest, EachKindOfItemIsComparedAsTheSearchComparedIt) {
                              touchInPlace(t.path("stay1"));
                          }};
          },
-         {"go"}, "stay2"},
+         {"go"},
+         "stay2"},
         {"only the member that changed stays",
          [](TWFixtureTree& t) {
              return Made{{t.fileOfSize("go1", 100), t.fileOfSize("go2", 100)},
                          {t.fileOfSize("stay", 100)},
                          [&t] { t.fileOfSize("go2", 101); }};
          },
-         {"go1"}, "stay"},
+         {"go1"},
+         "stay"},
         {"links to the same target",
          [](TWFixtureTree& t) {
              return Made{{t.symlink("go", "target")}, {t.symlink("stay", "target")}};
          },
-         {"go"}, "stay"},
+         {"go"},
+         "stay"},
         {"links to other targets",
          [](TWFixtureTree& t) {
              return Made{{t.symlink("go", "targe1")}, {t.symlink("stay", "targe2")}};
          },
-         {}, "stay"},
+         {},
+         "stay"},
         {"links that read alike but lead to two files",
          [](TWFixtureTree& t) {
              t.file("p/x", "same");
              t.file("q/x", "same");
              return Made{{t.symlink("p/go", "x")}, {t.symlink("q/stay", "x")}};
          },
-         {}, "stay"},
+         {},
+         "stay"},
         {"links that read otherwise but lead to one file",
          [](TWFixtureTree& t) {
              t.file("p/x", "same");
              return Made{{t.symlink("p/go", "x")}, {t.symlink("q/stay", "../p/x")}};
          },
-         {"go"}, "stay"},
+         {"go"},
+         "stay"},
         {"a link is no copy of a file",
-         [](TWFixtureTree& t) { return Made{{t.file("go", "target")}, {t.symlink("stay", "target")}}; },
-         {}, "stay"},
+         [](TWFixtureTree& t) {
+             return Made{{t.file("go", "target")}, {t.symlink("stay", "target")}};
+         },
+         {},
+         "stay"},
         {"packages alike",
          [](TWFixtureTree& t) {
              return Made{{package(t, "go.app", 'x', false)}, {package(t, "stay.app", 'x', false)}};
          },
-         {"go.app"}, "stay.app"},
+         {"go.app"},
+         "stay.app"},
         {"packages with a byte apart",
          [](TWFixtureTree& t) {
              return Made{{package(t, "go.app", 'x', false)}, {package(t, "stay.app", 'y', false)}};
          },
-         {}, "stay.app"},
+         {},
+         "stay.app"},
         {"packages with a file apart",
          [](TWFixtureTree& t) {
              return Made{{package(t, "go.app", 'x', true)}, {package(t, "stay.app", 'x', false)}};
          },
-         {}, "stay.app"},
+         {},
+         "stay.app"},
         {"FIFOs, never opened",
-         [](TWFixtureTree& t) { return Made{{t.fifo("go")}, {t.fifo("stay")}}; },
-         {"go"}, "stay"},
+         [](TWFixtureTree& t) {
+             return Made{{t.fifo("go")}, {t.fifo("stay")}};
+         },
+         {"go"},
+         "stay"},
         {"nothing was seen of the copy that stays",
-         [](TWFixtureTree& t) { return Made{{t.fileOfSize("go", 5)}, {t.path("not-there")}}; },
-         {}, ""},
+         [](TWFixtureTree& t) {
+             return Made{{t.fileOfSize("go", 5)}, {t.path("not-there")}};
+         },
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,11 +219,24 @@ TEST(CleanupRunTest, SimilarPicturesGoOnlyBesideAnUnchangedKeptPicture) {
         TWCleanupSkip why; // of the pictures that did not go
     };
     const PictureCase cases[] = {
-        {"kept picture unchanged", TWCleanupAction::trash, false, false, {"small.jpg", "webp.webp"},
+        {"kept picture unchanged",
+         TWCleanupAction::trash,
+         false,
+         false,
+         {"small.jpg", "webp.webp"},
          TWCleanupSkip::none},
-        {"kept picture changed since the search", TWCleanupAction::trash, true, false, {},
+        {"kept picture changed since the search",
+         TWCleanupAction::trash,
+         true,
+         false,
+         {},
          TWCleanupSkip::keptChanged},
-        {"every picture of the group", TWCleanupAction::trash, false, true, {}, TWCleanupSkip::noCopyStays},
+        {"every picture of the group",
+         TWCleanupAction::trash,
+         false,
+         true,
+         {},
+         TWCleanupSkip::noCopyStays},
         {"hard links", TWCleanupAction::hardLink, false, false, {}, TWCleanupSkip::notCopies},
         {"block sharing", TWCleanupAction::reflink, false, false, {}, TWCleanupSkip::notCopies},
     };
@@ -236,7 +269,8 @@ TEST(CleanupRunTest, SimilarPicturesGoOnlyBesideAnUnchangedKeptPicture) {
                 why.insert(outcome.why);
         });
         EXPECT_EQ(moved, c.moved);
-        EXPECT_EQ(why, c.why == TWCleanupSkip::none ? std::set<TWCleanupSkip>{} : std::set<TWCleanupSkip>{c.why});
+        EXPECT_EQ(why, c.why == TWCleanupSkip::none ? std::set<TWCleanupSkip>{}
+                                                    : std::set<TWCleanupSkip>{c.why});
         struct stat status {};
         EXPECT_EQ(::lstat(large.c_str(), &status), 0);
     }
@@ -268,22 +302,37 @@ TEST(CleanupRunTest, ACancelLeavesTheRestWhereTheyAre) {
 TEST(CleanupRunTest, AMoveToAFolderTakesAFreeNameAndOnlyWhatWasSeen) {
     struct MoveCase {
         const char* name;
-        const char* file;                          // relative to the tree, made with 'x' bytes
-        std::vector<const char*> alreadyThere;     // names taken in the destination
+        const char* file;                      // relative to the tree, made with 'x' bytes
+        std::vector<const char*> alreadyThere; // names taken in the destination
         std::function<void(const std::string&)> beforeAct; // on the file, after its last check
-        TWCleanupSkip why;                         // none: moved
-        const char* arrivedAs;                     // its name in the destination
+        TWCleanupSkip why;                                 // none: moved
+        const char* arrivedAs;                             // its name in the destination
     };
     const MoveCase cases[] = {
         {"its own name", "from/a.jpg", {}, {}, TWCleanupSkip::none, "a.jpg"},
-        {"its name taken: numbered before the extension", "from/a.jpg", {"a.jpg", "a (2).jpg"}, {},
-         TWCleanupSkip::none, "a (3).jpg"},
-        {"a leading dot starts no extension", "from/.profile", {".profile"}, {},
-         TWCleanupSkip::none, ".profile (2)"},
+        {"its name taken: numbered before the extension",
+         "from/a.jpg",
+         {"a.jpg", "a (2).jpg"},
+         {},
+         TWCleanupSkip::none,
+         "a (3).jpg"},
+        {"a leading dot starts no extension",
+         "from/.profile",
+         {".profile"},
+         {},
+         TWCleanupSkip::none,
+         ".profile (2)"},
         {"already in the folder", "to/a.jpg", {}, {}, TWCleanupSkip::inDestination, ""},
-        {"written to after its last check: left where it was", "from/a.jpg", {},
-         [](const std::string& path) { std::FILE* f = std::fopen(path.c_str(), "a"); std::fputs("!", f); std::fclose(f); },
-         TWCleanupSkip::fileChanged, ""},
+        {"written to after its last check: left where it was",
+         "from/a.jpg",
+         {},
+         [](const std::string& path) {
+             std::FILE* f = std::fopen(path.c_str(), "a");
+             std::fputs("!", f);
+             std::fclose(f);
+         },
+         TWCleanupSkip::fileChanged,
+         ""},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +406,8 @@ TEST(CleanupRunTest, AMoveToAFolderActsOnTheFolderItChecked) {
 TEST(CleanupRunTest, AMoveToAFolderStaysOnItsFileSystem) {
     TWFixtureTree tree;
     const char* other = "/dev/shm";
-    struct stat treeStat {}, otherStat {};
+    struct stat treeStat {
+    }, otherStat{};
     if (::stat(tree.root().c_str(), &treeStat) != 0 || ::stat(other, &otherStat) != 0 ||
         treeStat.st_dev == otherStat.st_dev || ::access(other, W_OK) != 0)
         GTEST_SKIP() << "no second writable file system here";

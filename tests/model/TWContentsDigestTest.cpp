@@ -1,5 +1,4 @@
 #include "model/TWContentsDigest.h"
-
 #include "support/TWFastDigestCollision.h"
 
 #include <gtest/gtest.h>

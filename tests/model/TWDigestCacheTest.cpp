@@ -1,5 +1,4 @@
 #include "model/TWDigestCache.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +122,8 @@ TEST(TWDigestCacheTest, ANewEntryMergesWithTheSameVersionAndReplacesAnother) {
         SCOPED_TRACE(c.name);
         TWFixtureTree tree;
         TWDigestCache cache(tree.path("digests.sqlite"));
-        cache.store("v", std::vector<TWCachedFile>{entry(7, 5000, std::nullopt, TWFastDigest{1, 2})});
+        cache.store("v",
+                    std::vector<TWCachedFile>{entry(7, 5000, std::nullopt, TWFastDigest{1, 2})});
         cache.store("v", std::vector<TWCachedFile>{c.later});
         const auto files = filesOn(cache, "v");
         ASSERT_EQ(files.size(), 1u);
@@ -160,7 +160,8 @@ TEST(TWDigestCacheTest, ClearEmptiesIt) {
     TWDigestCache cache(tree.path("digests.sqlite"));
     std::vector<TWCachedFile> files;
     for (std::uint64_t inode = 1; inode <= 5000; ++inode)
-        files.push_back(entry(inode, 4096 + inode, strong(static_cast<std::uint8_t>(inode)), TWFastDigest{inode, inode}));
+        files.push_back(entry(inode, 4096 + inode, strong(static_cast<std::uint8_t>(inode)),
+                              TWFastDigest{inode, inode}));
     cache.store("v", files);
     EXPECT_EQ(cache.fileCount(), 5000u);
     cache.clear();
@@ -179,7 +180,9 @@ TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
     };
     const Case cases[] = {
         {"not a database",
-         [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(10000, 'x'); }},
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string(10000, 'x');
+         }},
         {"pages overwritten",
          [](const std::string& path) {
              {
@@ -196,17 +199,22 @@ TEST(TWDigestCacheTest, ADamagedDatabaseIsSetAsideAndANewOneStarted) {
              file << std::string(200000, '\xff');
          }},
         // Our version, and tables that do not take our statements, or take them and more.
-        {"a column missing", [](const std::string& path) {
-             withOurVersion(path, "CREATE TABLE file(volume INTEGER, inode INTEGER, size INTEGER);");
+        {"a column missing",
+         [](const std::string& path) {
+             withOurVersion(path,
+                            "CREATE TABLE file(volume INTEGER, inode INTEGER, size INTEGER);");
          }},
-        {"no unique key", [](const std::string& path) {
-             withOurVersion(path, "CREATE TABLE file(volume INTEGER NOT NULL, inode INTEGER NOT NULL, "
-                                  "size INTEGER NOT NULL, modified_s INTEGER NOT NULL, "
-                                  "modified_ns INTEGER NOT NULL, changed_s INTEGER NOT NULL, "
-                                  "changed_ns INTEGER NOT NULL, sha256 BLOB, edges BLOB, "
-                                  "seen INTEGER NOT NULL);");
+        {"no unique key",
+         [](const std::string& path) {
+             withOurVersion(path,
+                            "CREATE TABLE file(volume INTEGER NOT NULL, inode INTEGER NOT NULL, "
+                            "size INTEGER NOT NULL, modified_s INTEGER NOT NULL, "
+                            "modified_ns INTEGER NOT NULL, changed_s INTEGER NOT NULL, "
+                            "changed_ns INTEGER NOT NULL, sha256 BLOB, edges BLOB, "
+                            "seen INTEGER NOT NULL);");
          }},
-        {"a column more", [](const std::string& path) {
+        {"a column more",
+         [](const std::string& path) {
              withOurVersion(path, "CREATE TABLE volume(id INTEGER PRIMARY KEY, name TEXT NOT NULL "
                                   "UNIQUE, owner TEXT NOT NULL);");
          }},
@@ -236,7 +244,8 @@ TEST(TWDigestCacheTest, ACacheThatCannotBeUsedFindsAndKeepsNothing) {
         bool leftInPlace;                                // a file there is not touched
     };
     const Case cases[] = {
-        {"its folder is a file", [](TWFixtureTree& t) { return t.file("plain") + "/digests.sqlite"; }, false},
+        {"its folder is a file",
+         [](TWFixtureTree& t) { return t.file("plain") + "/digests.sqlite"; }, false},
         {"made by a later version",
          [](TWFixtureTree& t) {
              const std::string path = t.path("digests.sqlite");
@@ -280,7 +289,9 @@ CREATE TABLE about(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
 INSERT INTO volume(id, name) VALUES(1, 'v');
 INSERT INTO file VALUES(1, 7, 5000, 1700000000, 123456789, 1700000001, 987654321, NULL, NULL, 100);
 PRAGMA user_version = 1;
-)SQL", nullptr, nullptr, nullptr), SQLITE_OK);
+)SQL",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(db);
     }
     TWDigestCache cache(path);

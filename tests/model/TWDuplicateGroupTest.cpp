@@ -1,9 +1,7 @@
 #include "model/TWDuplicateGroup.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>

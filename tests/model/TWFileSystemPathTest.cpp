@@ -1,10 +1,8 @@
 #include "model/TWFileSystemPath.h"
-
 #include "platform/TWFinderInfo.h"
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,9 +55,8 @@ TEST(FileSystemPathNode, FileNameAndExtension) {
         const char* extension;
     };
     const NameCase cases[] = {
-        {"photo.jpg", "photo", "jpg"}, {"IMG_0001.JPG", "IMG_0001", "JPG"},
-        {"a.b.c", "a.b", "c"},         {".bashrc", ".bashrc", ""},
-        {".config.bak", ".config", "bak"}, {"a.", "a", ""},
+        {"photo.jpg", "photo", "jpg"}, {"IMG_0001.JPG", "IMG_0001", "JPG"}, {"a.b.c", "a.b", "c"},
+        {".bashrc", ".bashrc", ""},    {".config.bak", ".config", "bak"},   {"a.", "a", ""},
         {"plain", "plain", ""},
     };
     TWFixtureTree tree;

@@ -1,13 +1,11 @@
-#include "model/TWFileTable.h"
 #include "model/TWFileSystemPath.h"
+#include "model/TWFileTable.h"
 #include "model/TWFolderOpener.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWRecordedFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +31,8 @@ TEST(TWFileTableTest, PathsJoinWithOneSeparator) {
     const TWFolderIndex user = table.addFolder(home, "user", {1, 4});
     const TWFolderIndex srv = table.addRootFolder("/srv/data", {1, 5});
     const TWFileIndex etc = table.addFile(root, "etc", statOfSize(1), TWItemKind::regularFile);
-    const TWFileIndex notes = table.addFile(user, "notes.txt", statOfSize(9), TWItemKind::regularFile);
+    const TWFileIndex notes =
+        table.addFile(user, "notes.txt", statOfSize(9), TWItemKind::regularFile);
     const TWFileIndex x = table.addFile(srv, "x", statOfSize(3), TWItemKind::regularFile);
 
     EXPECT_EQ(table.folderPath(root), "/");
@@ -82,8 +81,9 @@ TEST(TWFileTableTest, FolderOpenerReachesDeepFoldersAndRefusesReplacedOnes) {
     constexpr std::size_t kDepth = 3000; // "/d" 3000 times: 6000 bytes of path below the root
     tree.deepFolderChain("deep", kDepth, "d", "bottom", "deep bytes");
     TWFileTable table;
-    TWFolderIndex folder = table.addRootFolder(tree.path("deep"),
-                                               TWStatSnapshot::of(TWItemLocation::forPath(tree.path("deep")))->identity);
+    TWFolderIndex folder = table.addRootFolder(
+        tree.path("deep"),
+        TWStatSnapshot::of(TWItemLocation::forPath(tree.path("deep")))->identity);
     {
         // Record the chain as a walk would, folder by folder.
         int fd = ::open(tree.path("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -114,7 +114,8 @@ TEST(TWFileTableTest, FolderOpenerReachesDeepFoldersAndRefusesReplacedOnes) {
         // A folder on the way swapped for a link to where it went: never followed.
         TWFileTable links;
         const TWFolderIndex top = links.addRootFolder(
-            tree.path("via"), TWStatSnapshot::of(TWItemLocation::forPath(tree.folder("via")))->identity);
+            tree.path("via"),
+            TWStatSnapshot::of(TWItemLocation::forPath(tree.folder("via")))->identity);
         tree.file("via/a/b/file", "x");
         const TWFolderIndex a = links.addFolder(
             top, "a", TWStatSnapshot::of(TWItemLocation::forPath(tree.path("via/a")))->identity);

@@ -1,8 +1,8 @@
 #include "model/TWGroupOfGroups.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -42,7 +42,7 @@ TEST(JsonReaderTest, EscapesDecodeAsJsonDefinesThem) {
         {R"("\u00e9")", "\xc3\xa9"},
         {R"("\u20AC")", "\xe2\x82\xac"},
         {R"("\ud83d\udcf7")", "\xf0\x9f\x93\xb7"}, // a pair: one character, not two bytes
-        {R"("\udc80\udcff")", "\x80\xff"},          // lone low halves: the bytes they stand for
+        {R"("\udc80\udcff")", "\x80\xff"},         // lone low halves: the bytes they stand for
         {R"("\/\b\f\n\r\t")", "/\b\f\n\r\t"},
         {R"("\u0000")", std::string(1, '\0')},
     };
@@ -97,16 +97,16 @@ TEST(JsonReaderTest, FaultsAreRefusedWithTheirPlace) {
         std::size_t column;
     };
     const Case cases[] = {
-        {"{\"a\": 1,}", 1, 9},         // a trailing comma
+        {"{\"a\": 1,}", 1, 9}, // a trailing comma
         {"[1 2]", 1, 4},
         {"{\"a\" 1}", 1, 6},
         {"{a: 1}", 1, 2},
         {"\"open", 1, 6},
-        {"\"tab\there\"", 1, 5},       // a raw control character
+        {"\"tab\there\"", 1, 5}, // a raw control character
         {"\"\\x41\"", 1, 3},
-        {"\"\\ud800\"", 1, 8},          // a lone high half
-        {"\"\\udc41\"", 1, 8},          // a lone low half below \udc80 stands for no byte
-        {"\"\xff\"", 1, 2},             // no UTF-8 in the text itself
+        {"\"\\ud800\"", 1, 8}, // a lone high half
+        {"\"\\udc41\"", 1, 8}, // a lone low half below \udc80 stands for no byte
+        {"\"\xff\"", 1, 2},    // no UTF-8 in the text itself
         {"01", 1, 2},
         {"-", 1, 1},
         {"1.", 1, 3},

@@ -2,7 +2,6 @@
 // the text form of a rule list.
 #include "model/TWFolderList.h"
 #include "model/TWKeepRules.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +20,16 @@ TEST(FolderListTest, AFolderHoldsItselfAndWhatIsBelowIt) {
         bool holds;
     };
     const Case cases[] = {
-        {"/a/b", "/a/b", true},      {"/a/b", "/a/b/c", true},   {"/a/b", "/a/bc", false},
-        {"/a/b", "/a", false},       {"/a/b/", "/a/b/c", true},  {"/", "/anything", true},
-        {"/a/b", "/x/a/b/c", false}, {"/a b", "/a b/c", true},   {"/a/b", "a/b/c", false},
+        {"/a/b", "/a/b", true},      {"/a/b", "/a/b/c", true},  {"/a/b", "/a/bc", false},
+        {"/a/b", "/a", false},       {"/a/b/", "/a/b/c", true}, {"/", "/anything", true},
+        {"/a/b", "/x/a/b/c", false}, {"/a b", "/a b/c", true},  {"/a/b", "a/b/c", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " / " + c.path);
         EXPECT_EQ(TWFolderList::folderHolds(c.folder, c.path), c.holds);
     }
     const TWFolderList list({"/s2", "", "/s1", "/s1/inner"});
-    EXPECT_EQ(list.folders().size(), 3u); // the empty entry is left out
+    EXPECT_EQ(list.folders().size(), 3u);           // the empty entry is left out
     EXPECT_EQ(list.indexHolding("/s1/inner/f"), 1); // the first that holds it, in order
     EXPECT_EQ(list.indexHolding("/s2/f"), 0);
     EXPECT_EQ(list.indexHolding("/s3/f"), -1);
@@ -50,10 +49,15 @@ TEST(KeepRulesTextTest, ListsParseAndReadBack) {
     using Kind = TWKeepRule::Kind;
     const Case cases[] = {
         {"newest", {{Kind::newest, {}}}, nullptr},
-        {"oldest,largest,smallest", {{Kind::oldest, {}}, {Kind::largest, {}}, {Kind::smallest, {}}}, nullptr},
+        {"oldest,largest,smallest",
+         {{Kind::oldest, {}}, {Kind::largest, {}}, {Kind::smallest, {}}},
+         nullptr},
         {"shortest-path,longest-path,first-start",
-         {{Kind::shortestPath, {}}, {Kind::longestPath, {}}, {Kind::firstStart, {}}}, nullptr},
-        {"path=*/Photos/*,newest", {{Kind::pathMatches, "*/Photos/*"}, {Kind::newest, {}}}, nullptr},
+         {{Kind::shortestPath, {}}, {Kind::longestPath, {}}, {Kind::firstStart, {}}},
+         nullptr},
+        {"path=*/Photos/*,newest",
+         {{Kind::pathMatches, "*/Photos/*"}, {Kind::newest, {}}},
+         nullptr},
         // A comma inside a pattern is escaped; fnmatch reads "\," as a comma.
         {"path=*a\\,b*,oldest", {{Kind::pathMatches, "*a\\,b*"}, {Kind::oldest, {}}}, nullptr},
         {"path==", {{Kind::pathMatches, "="}}, nullptr},
@@ -73,8 +77,8 @@ TEST(KeepRulesTextTest, ListsParseAndReadBack) {
     EXPECT_EQ(typed.text(), "path=a\\,b,largest");
     EXPECT_EQ(TWKeepRules::parse(typed.text()).rules->rules().size(), 2u);
 
-    for (const char* bad : {"", "newest,", ",newest", "newest,,oldest", "latest", "path=",
-                            "Newest", "newest oldest", "path"}) {
+    for (const char* bad : {"", "newest,", ",newest", "newest,,oldest", "latest", "path=", "Newest",
+                            "newest oldest", "path"}) {
         SCOPED_TRACE(bad);
         TWKeepRulesParsing parsed = TWKeepRules::parse(bad);
         EXPECT_FALSE(parsed.rules);
@@ -129,19 +133,19 @@ TEST_F(KeepRulesChoiceTest, EachRuleAndItsTieBreaks) {
         const char* kept;
     };
     const Case cases[] = {
-        {"newest", "s1/b.jpg"},               // b and dd tie; b's path sorts first
-        {"newest,first-start", "s2/dd.jpg"},  // the tie broken by the next rule
+        {"newest", "s1/b.jpg"},              // b and dd tie; b's path sorts first
+        {"newest,first-start", "s2/dd.jpg"}, // the tie broken by the next rule
         {"oldest", "s1/deep/folder/a.jpg"},
         {"largest", "s2/c.jpg"},
         {"smallest", "s2/dd.jpg"},
-        {"shortest-path", "s1/b.jpg"},        // b and c are as long; b sorts first
+        {"shortest-path", "s1/b.jpg"}, // b and c are as long; b sorts first
         {"shortest-path,first-start", "s2/c.jpg"},
         {"longest-path", "s1/deep/folder/a.jpg"},
-        {"first-start", "s2/c.jpg"},          // under s2, given first; c sorts before dd
+        {"first-start", "s2/c.jpg"}, // under s2, given first; c sorts before dd
         {"first-start,smallest", "s2/dd.jpg"},
         {"path=*/deep/*", "s1/deep/folder/a.jpg"},
         {"path=*.png,oldest", "s1/deep/folder/a.jpg"}, // no match: a tie for the next rule
-        {"path=*b.jpg", "s1/b.jpg"},          // FNM_PATHNAME off: "*" spans slashes
+        {"path=*b.jpg", "s1/b.jpg"},                   // FNM_PATHNAME off: "*" spans slashes
         {"first-start,shortest-path", "s2/c.jpg"},
     };
     for (const Case& c : cases) {
@@ -172,16 +176,23 @@ TEST_F(KeepRulesChoiceTest, MostPixelsKeepsTheLargestPictureAndTiesInOtherGroups
     TWDuplicateGroupRef pictures = TWDuplicateGroup::groupWithNode(nodes[0]);
     for (std::size_t k = 1; k < nodes.size(); ++k)
         pictures->addNode(nodes[k]);
-    pictures->setPictureFacts({{800, 600, 90, 0}, {1024, 768, 95, 0}, {640, 480, 90, 0}, {4000, 3000, 100, 0}});
-    const TWKeepChoice choice = TWKeepRules::parse("most-pixels").rules->choose(*pictures, startFolders);
+    pictures->setPictureFacts(
+        {{800, 600, 90, 0}, {1024, 768, 95, 0}, {640, 480, 90, 0}, {4000, 3000, 100, 0}});
+    const TWKeepChoice choice =
+        TWKeepRules::parse("most-pixels").rules->choose(*pictures, startFolders);
     EXPECT_EQ(relative(choice.kept), "s2/dd.jpg");
     EXPECT_EQ(choice.toActOn.size(), 3u);
     // b and dd tie on pixels: the next rule decides.
-    pictures->setPictureFacts({{800, 600, 90, 0}, {1024, 768, 95, 0}, {640, 480, 100, 0}, {1024, 768, 95, 0}});
-    EXPECT_EQ(relative(TWKeepRules::parse("most-pixels,smallest").rules->choose(*pictures, startFolders).kept),
-              "s2/dd.jpg");
+    pictures->setPictureFacts(
+        {{800, 600, 90, 0}, {1024, 768, 95, 0}, {640, 480, 100, 0}, {1024, 768, 95, 0}});
+    EXPECT_EQ(
+        relative(
+            TWKeepRules::parse("most-pixels,smallest").rules->choose(*pictures, startFolders).kept),
+        "s2/dd.jpg");
     // Groups of other duplicates know no pixels: every member ties.
-    EXPECT_EQ(relative(TWKeepRules::parse("most-pixels,largest").rules->choose(groupOf(nodes), startFolders).kept),
+    EXPECT_EQ(relative(TWKeepRules::parse("most-pixels,largest")
+                           .rules->choose(groupOf(nodes), startFolders)
+                           .kept),
               "s2/c.jpg");
 }
 
@@ -216,7 +227,8 @@ TEST_F(KeepRulesChoiceTest, AReferenceFileIsKeptBeforeAnyRuleAndNeverActedOn) {
 
 TEST_F(KeepRulesChoiceTest, AFileWithoutASeenDateLosesUnderNewestAndOldest) {
     // A node for a path that was missing when it was made has no date at all.
-    const TWFileSystemPathRef missing = TWFileSystemPath::initWithAbsolutePath(tree.path("s0/gone"));
+    const TWFileSystemPathRef missing =
+        TWFileSystemPath::initWithAbsolutePath(tree.path("s0/gone"));
     std::vector<TWFileSystemPathRef> members = {missing, nodes[0], nodes[2]};
     for (const char* rules : {"newest", "oldest"}) {
         SCOPED_TRACE(rules);

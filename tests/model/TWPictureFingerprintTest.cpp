@@ -37,7 +37,8 @@ Sample orientedSample(const Sample& sample, int orientation) {
                 sy = kSide - 1 - sy;
             if (orientation & 4)
                 std::swap(sx, sy);
-            out[static_cast<std::size_t>(y * kSide + x)] = sample[static_cast<std::size_t>(sy * kSide + sx)];
+            out[static_cast<std::size_t>(y * kSide + x)] =
+                sample[static_cast<std::size_t>(sy * kSide + sx)];
         }
     return out;
 }
@@ -46,7 +47,8 @@ TEST(TWPictureFingerprintTest, theBitsOfEveryOrientationFollowFromThePicturesOwn
     for (unsigned seed = 1; seed <= 20; ++seed) {
         const Sample sample = randomSample(seed);
         const std::uint64_t bits = TWPictureFingerprint::bitsOfSample(sample);
-        for (int orientation = 0; orientation < TWPictureFingerprint::kOrientations; ++orientation) {
+        for (int orientation = 0; orientation < TWPictureFingerprint::kOrientations;
+             ++orientation) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", orientation " << orientation);
             EXPECT_EQ(TWPictureFingerprint::bitsOfSample(orientedSample(sample, orientation)),
                       TWPictureFingerprint::oriented(bits, orientation));
@@ -59,7 +61,8 @@ TEST(TWPictureFingerprintTest, brightnessAndContrastChangeNoBit) {
     Sample changed;
     for (std::size_t k = 0; k < sample.size(); ++k)
         changed[k] = 0.8f * sample[k] + 30;
-    EXPECT_EQ(TWPictureFingerprint::bitsOfSample(changed), TWPictureFingerprint::bitsOfSample(sample));
+    EXPECT_EQ(TWPictureFingerprint::bitsOfSample(changed),
+              TWPictureFingerprint::bitsOfSample(sample));
 }
 
 TEST(TWPictureFingerprintTest, turnedCopiesAreNearOnlyInTheirOrientationAndAtHalfTheDistance) {
@@ -67,8 +70,10 @@ TEST(TWPictureFingerprintTest, turnedCopiesAreNearOnlyInTheirOrientationAndAtHal
     const TWPictureFingerprint picture{whole, whole ^ 0xff, 100, 100};
     TWPictureFingerprint turned{TWPictureFingerprint::oriented(whole, 5) ^ 0b11, 0, 100, 100};
     EXPECT_EQ(TWPictureFingerprint::turnedDistance(picture, turned), 2);
-    EXPECT_EQ(TWPictureFingerprint::similarDistance(picture, turned, TWPictureSimilarity::normal), 2);
-    EXPECT_FALSE(TWPictureFingerprint::similarDistance(picture, turned, TWPictureSimilarity::strict));
+    EXPECT_EQ(TWPictureFingerprint::similarDistance(picture, turned, TWPictureSimilarity::normal),
+              2);
+    EXPECT_FALSE(
+        TWPictureFingerprint::similarDistance(picture, turned, TWPictureSimilarity::strict));
     // Cut down at the edges: its whole near the other's centre.
     const TWPictureFingerprint cut{(whole ^ 0xff) ^ 0b111, 0, 90, 90};
     EXPECT_EQ(TWPictureFingerprint::sameWayDistance(picture, cut), 3);
@@ -76,7 +81,8 @@ TEST(TWPictureFingerprintTest, turnedCopiesAreNearOnlyInTheirOrientationAndAtHal
 }
 
 TEST(TWPictureFingerprintTest, aKeptFingerprintReadsBackOnlyInItsVersion) {
-    const TWPictureFingerprint fingerprint{0x0123456789abcdefull, 0xfedcba9876543210ull, 4032, 3024};
+    const TWPictureFingerprint fingerprint{0x0123456789abcdefull, 0xfedcba9876543210ull, 4032,
+                                           3024};
     const auto stored = fingerprint.stored();
     EXPECT_EQ(TWPictureFingerprint::fromStored(stored), fingerprint);
     auto otherVersion = stored;

@@ -1,9 +1,9 @@
 #include "platform/TWAppleDouble.h"
-
 #include "support/TWFixtureTree.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 

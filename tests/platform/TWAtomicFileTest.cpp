@@ -1,12 +1,10 @@
 // A file saved under a temporary name and renamed when complete: the earlier file stays as it
 // was until then, and nothing is left behind either way.
 #include "platform/TWAtomicFile.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -56,8 +54,9 @@ TEST(TWAtomicFileTest, TheEarlierFileStaysUntilTheNewOneIsCompleteAndNothingIsLe
             else if (c.end == End::discard)
                 file.discard();
         }
-        EXPECT_EQ(namesIn(tree.root()),
-                  c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{"saved.json"});
+        EXPECT_EQ(namesIn(tree.root()), c.expected.empty()
+                                            ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"saved.json"});
         if (!c.expected.empty()) {
             EXPECT_EQ(readFile(path), c.expected);
             if (c.earlier) {

@@ -1,6 +1,5 @@
 #include "platform/TWContentsReader.h"
 #include "platform/TWRegularFileOpen.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +35,9 @@ TEST(TWContentsReaderTest, OpensOnlyRegularFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(openRegularFileForReading(TWItemLocation::forPath(c.path)).isValid(), c.opens);
-        EXPECT_EQ(openRegularFileVersion(TWItemLocation::forPath(c.path), versionOf(file)).isValid(),
-                  c.opens);
+        EXPECT_EQ(
+            openRegularFileVersion(TWItemLocation::forPath(c.path), versionOf(file)).isValid(),
+            c.opens);
     }
 }
 
@@ -49,11 +49,17 @@ TEST(TWContentsReaderTest, OpenChecksTheFileIsTheVersionExpected) {
 
     const TWFileVersion changes[] = {
         {expected.identity, expected.size + 1, expected.modified, expected.changed},
-        {{expected.identity.device, expected.identity.inode + 1}, expected.size, expected.modified,
+        {{expected.identity.device, expected.identity.inode + 1},
+         expected.size,
+         expected.modified,
          expected.changed},
-        {expected.identity, expected.size, {expected.modified.seconds, expected.modified.nanoseconds + 1},
+        {expected.identity,
+         expected.size,
+         {expected.modified.seconds, expected.modified.nanoseconds + 1},
          expected.changed},
-        {expected.identity, expected.size, expected.modified,
+        {expected.identity,
+         expected.size,
+         expected.modified,
          {expected.changed.seconds - 1, expected.changed.nanoseconds}},
     };
     for (const TWFileVersion& other : changes)
@@ -69,7 +75,8 @@ TEST(TWContentsReaderTest, LinkTextIsReadWithoutFollowing) {
     EXPECT_TRUE(TWContentsReader::readLinkText(TWItemLocation::forPath(link), &identity));
     identity.inode += 1;
     EXPECT_FALSE(TWContentsReader::readLinkText(TWItemLocation::forPath(link), &identity));
-    EXPECT_FALSE(TWContentsReader::readLinkText(TWItemLocation::forPath(tree.file("file")), nullptr));
+    EXPECT_FALSE(
+        TWContentsReader::readLinkText(TWItemLocation::forPath(tree.file("file")), nullptr));
 }
 
 TEST(TWContentsReaderTest, DeviceProbesAnswerWithoutFailing) {

@@ -1,14 +1,11 @@
 #include "platform/TWDirectoryWalker.h"
-
 #include "platform/TWEntryPrefetcher.h"
 #include "platform/TWFileDescriptor.h"
-
 #include "platform/TWMountTable.h"
 #include "platform/TWPseudoFileSystems.h"
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/sysmacros.h>
 #include <unistd.h>
 

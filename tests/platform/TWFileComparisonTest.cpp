@@ -1,5 +1,4 @@
 #include "platform/TWFileComparison.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
@@ -38,10 +37,12 @@ TEST(TWFileComparisonTest, TellsSameDifferentAndChanged) {
 
     EXPECT_EQ(compare(a, versionOf(a), b, versionOf(b)), TWFileComparison::same);
     EXPECT_EQ(compare(a, versionOf(a), c, versionOf(c)), TWFileComparison::different);
-    EXPECT_EQ(compare(empty1, versionOf(empty1), empty2, versionOf(empty2)), TWFileComparison::same);
+    EXPECT_EQ(compare(empty1, versionOf(empty1), empty2, versionOf(empty2)),
+              TWFileComparison::same);
     EXPECT_EQ(compare(a, versionOf(a), small, versionOf(small)), TWFileComparison::different);
     EXPECT_EQ(compare(a, versionOf(a), fifo, versionOf(fifo)), TWFileComparison::changed);
-    EXPECT_EQ(compare(a, versionOf(a), tree.path("missing"), versionOf(a)), TWFileComparison::changed);
+    EXPECT_EQ(compare(a, versionOf(a), tree.path("missing"), versionOf(a)),
+              TWFileComparison::changed);
 
     // Edited in place with its modification time put back: the change time tells.
     const TWFileVersion before = versionOf(b);

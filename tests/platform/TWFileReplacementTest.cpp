@@ -4,14 +4,12 @@
 #include "platform/TWBlockSharing.h"
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWHardLinkReplacement.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -128,9 +126,8 @@ TEST_F(HardLinkReplacementTest, AChangeOnEitherSideIsRefusedBeforeAnythingIsMade
         ::usleep(10000); // a change time that differs
         c.change(kept, file);
         const std::string now = readFile(file);
-        const TWHardLinkOutcome outcome =
-            replaceWithHardLink(TWItemLocation::forPath(kept), keptVersion,
-                                TWItemLocation::forPath(file), fileVersion);
+        const TWHardLinkOutcome outcome = replaceWithHardLink(
+            TWItemLocation::forPath(kept), keptVersion, TWItemLocation::forPath(file), fileVersion);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(inodeOf(file), fileInode);
         EXPECT_EQ(readFile(file), now);
@@ -313,8 +310,9 @@ TEST(BlockSharingTest, CopiesShareTheKeptFilesBlocksOnXfs) {
     EXPECT_EQ(versionOf(copy).identity, copyBefore.identity);
     EXPECT_EQ(versionOf(copy).modified, copyBefore.modified);
 
-    const TWBlockSharingOutcome refused = shareBlocks(
-        TWItemLocation::forPath(kept), versionOf(kept), TWItemLocation::forPath(other), versionOf(other));
+    const TWBlockSharingOutcome refused =
+        shareBlocks(TWItemLocation::forPath(kept), versionOf(kept), TWItemLocation::forPath(other),
+                    versionOf(other));
     EXPECT_EQ(refused.status, TWBlockSharingOutcome::Status::different);
     EXPECT_EQ(readFile(other), different);
 }
@@ -327,12 +325,12 @@ TEST(BlockSharingTest, FilesNotAsExpectedAreNotOpened) {
     const TWFileVersion fileVersion = versionOf(file);
     ::usleep(10000);
     EXPECT_TRUE(editInPlaceKeepingTime(file));
-    EXPECT_EQ(shareBlocks(TWItemLocation::forPath(kept), keptVersion,
-                          TWItemLocation::forPath(file), fileVersion)
+    EXPECT_EQ(shareBlocks(TWItemLocation::forPath(kept), keptVersion, TWItemLocation::forPath(file),
+                          fileVersion)
                   .status,
               TWBlockSharingOutcome::Status::fileChanged);
-    EXPECT_EQ(shareBlocks(TWItemLocation::forPath(file), fileVersion,
-                          TWItemLocation::forPath(kept), keptVersion)
+    EXPECT_EQ(shareBlocks(TWItemLocation::forPath(file), fileVersion, TWItemLocation::forPath(kept),
+                          keptVersion)
                   .status,
               TWBlockSharingOutcome::Status::keptChanged);
 }

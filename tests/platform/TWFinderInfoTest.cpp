@@ -1,7 +1,8 @@
 #include "platform/TWFinderInfo.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>

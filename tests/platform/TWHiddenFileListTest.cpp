@@ -1,10 +1,10 @@
-#include "platform/TWHiddenFileList.h"
-
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWHiddenFileList.h"
 #include "support/TWFixtureTree.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <string>
 
 namespace {

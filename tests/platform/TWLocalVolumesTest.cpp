@@ -49,8 +49,8 @@ TWLocalVolumes::Probe fakeProbe(unsigned userId) {
     probe.isBlockDevice = [](const std::string& path) { return path != "/dev/not-a-device"; };
     probe.ownerOf = [](const std::string& path) -> std::optional<unsigned> {
         static const std::map<std::string, unsigned> owners = {
-            {"/dev/shm", 0},           {"/run", 0},       {"/run/user/1000", 1000},
-            {"/home/ann/scratch", 1000}, {"/tmp", 0},
+            {"/dev/shm", 0}, {"/run", 0}, {"/run/user/1000", 1000}, {"/home/ann/scratch", 1000},
+            {"/tmp", 0},
         };
         auto found = owners.find(path);
         if (found == owners.end())

@@ -1,12 +1,12 @@
-#include "platform/TWMacMetadata.h"
-
 #include "platform/TWFileDescriptor.h"
 #include "platform/TWItemAttribute.h"
+#include "platform/TWMacMetadata.h"
 #include "support/TWFixtureTree.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,9 @@ constexpr std::uint32_t kPict = 0x50494354; // 'PICT'
 class TWMacMetadataTest : public ::testing::TestWithParam<TWItemAttributeRoute> {
 protected:
     void SetUp() override { setItemAttributeRouteForTesting(GetParam()); }
-    void TearDown() override { setItemAttributeRouteForTesting(TWItemAttributeRoute::relativeCall); }
+    void TearDown() override {
+        setItemAttributeRouteForTesting(TWItemAttributeRoute::relativeCall);
+    }
 
     struct Located {
         const char* how;
@@ -294,8 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Routes, TWMacMetadataTest,
                          ::testing::Values(TWItemAttributeRoute::relativeCall,
                                            TWItemAttributeRoute::procPath),
                          [](const auto& info) {
-                             return info.param == TWItemAttributeRoute::relativeCall ? "RelativeCall"
-                                                                                     : "ProcPath";
+                             return info.param == TWItemAttributeRoute::relativeCall
+                                        ? "RelativeCall"
+                                        : "ProcPath";
                          });
 
 } // namespace

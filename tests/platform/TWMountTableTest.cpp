@@ -1,7 +1,6 @@
 #include "platform/TWMountTable.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/sysmacros.h>
 
 #include <optional>

@@ -1,10 +1,10 @@
-#include "platform/TWPackageRule.h"
-
 #include "platform/TWFileDescriptor.h"
+#include "platform/TWPackageRule.h"
 #include "support/TWFixtureTree.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <string>
 
 namespace {

@@ -1,9 +1,7 @@
 #include "platform/TWPathText.h"
-
 #include "support/TWFixtureTree.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -190,11 +188,11 @@ TEST_F(TWPathTextOnDisk, ResolvesDotDotAsTheFolderReallyIs) {
         std::string normal;
     };
     const Case cases[] = {
-        {at("link/.."), at("target")},        // the target's parent, not the link's
+        {at("link/.."), at("target")}, // the target's parent, not the link's
         {at("link/../inner"), at("target/inner")},
-        {at("link/./"), at("link")},          // a final link stays as written
+        {at("link/./"), at("link")}, // a final link stays as written
         {at("target//inner/."), at("target/inner")},
-        {at("missing/.."), root_},            // nothing to resolve: by the text
+        {at("missing/.."), root_}, // nothing to resolve: by the text
         {at("missing/deeper/../.."), root_},
         {"/..", "/"},
     };

@@ -1,5 +1,4 @@
 #include "platform/TWPictureDecoder.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 #include "support/TWTestPictures.h"
@@ -35,7 +34,8 @@ double meanDifference(const TWPictureSample& sample, const TWTestScene& scene) {
             int count = 0;
             for (int sy = y * scene.height / side; sy < (y + 1) * scene.height / side; ++sy)
                 for (int sx = x * scene.width / side; sx < (x + 1) * scene.width / side; ++sx) {
-                    const std::uint8_t* p = &scene.rgb[(static_cast<std::size_t>(sy) * scene.width + sx) * 3];
+                    const std::uint8_t* p =
+                        &scene.rgb[(static_cast<std::size_t>(sy) * scene.width + sx) * 3];
                     sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
                     ++count;
                 }
@@ -138,8 +138,8 @@ TEST(TWPictureDecoderTest, aDescriptorIsReadFromItsStartWhereverItWasLeft) {
 }
 
 TEST(TWPictureDecoderTest, picturesAreKnownByTheirExtensionInAnyCase) {
-    for (const char* extension : {"jpg", "JPG", "jpeg", "Jpeg", "png", "gif", "tif", "tiff", "webp", "heic",
-                                  "HEIF", "avif", "bmp"})
+    for (const char* extension : {"jpg", "JPG", "jpeg", "Jpeg", "png", "gif", "tif", "tiff", "webp",
+                                  "heic", "HEIF", "avif", "bmp"})
         EXPECT_TRUE(isPictureExtension(extension)) << extension;
     for (const char* extension : {"", "txt", "svg", "pdf", "jpgx", "mp4", "heic~"})
         EXPECT_FALSE(isPictureExtension(extension)) << extension;

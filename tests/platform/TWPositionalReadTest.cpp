@@ -1,10 +1,9 @@
 #include "platform/TWPositionalRead.h"
 #include "platform/TWStatSnapshot.h"
-
 #include "support/TWFixtureTree.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +21,8 @@ TEST(TWPositionalRead, ReadsToTheEndOrFailsAndLeavesTheOffset) {
     struct Case {
         std::size_t length;
         std::uint64_t offset;
-        ssize_t got;     // what readAt gives
-        bool exactly;    // what readExactlyAt gives
+        ssize_t got;  // what readAt gives
+        bool exactly; // what readExactlyAt gives
         const char* read;
     };
     const Case cases[] = {
@@ -70,12 +69,14 @@ TEST(TWStatSnapshot, StillAsSeenNeedsEveryPartOfTheVersion) {
     const Case cases[] = {
         {"nothing", [](TWStatSnapshot&) {}, true, true},
         {"the permissions (and so the change time)",
-         [](TWStatSnapshot& s) { s.mode = S_IFREG | 0600, s.changed.nanoseconds += 1; }, false, true},
+         [](TWStatSnapshot& s) { s.mode = S_IFREG | 0600, s.changed.nanoseconds += 1; }, false,
+         true},
         {"the change time alone", [](TWStatSnapshot& s) { s.changed.seconds += 1; }, false, true},
         {"the device", [](TWStatSnapshot& s) { s.identity.device += 1; }, false, false},
         {"the inode", [](TWStatSnapshot& s) { s.identity.inode += 1; }, false, false},
         {"the size", [](TWStatSnapshot& s) { s.size += 1; }, false, false},
-        {"the modification time", [](TWStatSnapshot& s) { s.modified.nanoseconds += 1; }, false, false},
+        {"the modification time", [](TWStatSnapshot& s) { s.modified.nanoseconds += 1; }, false,
+         false},
         {"the type", [](TWStatSnapshot& s) { s.mode = S_IFLNK | 0777; }, false, false},
     };
     for (const Case& c : cases) {

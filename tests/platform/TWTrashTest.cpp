@@ -1,22 +1,22 @@
 #include "platform/TWTrash.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -274,8 +274,8 @@ TEST_F(TWTrashTest, CompanionFollowsItsFileWithAnInfoFileOfItsOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string original = tree.file(c.folder + std::string("doc.txt"), c.folder);
-        const std::string companion = tree.appleDouble(c.folder + std::string("doc.txt"), "TEXT",
-                                                       "ttxt", 0, c.folder);
+        const std::string companion =
+            tree.appleDouble(c.folder + std::string("doc.txt"), "TEXT", "ttxt", 0, c.folder);
         const std::string companionBytes = readFile(companion);
         const TWTrashOutcome outcome = trash.moveToTrash(original);
         ASSERT_TRUE(outcome.moved) << outcome.error;

@@ -1,5 +1,4 @@
 #include "platform/TWVolumeIds.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWLoopImage.h"
 
@@ -39,7 +38,8 @@ TEST(TWVolumeIdsTest, NamesAFileSystemByItsMountOnly) {
         "20 1 8:1 / / rw,relatime - ext4 /dev/disk/by-uuid/1111-aaaa rw\n"
         "21 20 8:2 / /home rw,relatime - ext4 UUID=2222-bbbb rw\n"
         "22 20 8:3 / /data rw,relatime - xfs /dev/mapper/data rw\n"
-        "23 20 8:4 / /pool rw,relatime - btrfs UUID=4444-dddd rw,space_cache,subvolid=256,subvol=/@\n"
+        "23 20 8:4 / /pool rw,relatime - btrfs UUID=4444-dddd "
+        "rw,space_cache,subvolid=256,subvol=/@\n"
         "24 20 0:44 / /net rw,relatime - nfs4 server:/export rw,vers=4.2\n"
         "25 20 0:25 / /tmp rw,relatime - tmpfs tmpfs rw\n"
         "26 20 8:5 / /odd rw,relatime - ext4 UUID=../escape rw\n"

@@ -1,5 +1,4 @@
 #include "platform/TWWritebackWindow.h"
-
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
@@ -14,12 +13,12 @@ TEST(TWWritebackWindowTest, TwiceTheWritebackDelayAndATick) {
         std::optional<std::int64_t> seconds;
     };
     const Case cases[] = {
-        {"3000\n", "500\n", 73},  // the kernel's defaults
-        {"3001", "500", 74},      // rounded up
+        {"3000\n", "500\n", 73}, // the kernel's defaults
+        {"3001", "500", 74},     // rounded up
         {"6000\n", "1500\n", 153},
-        {"0\n", "500\n", 13},     // written back at the next wake-up
+        {"0\n", "500\n", 13},            // written back at the next wake-up
         {"3000\n", "0\n", std::nullopt}, // periodic writeback off: no bound
-        {"", "", 73},             // unreadable: the defaults
+        {"", "", 73},                    // unreadable: the defaults
         {"lots", "-5", 73},
     };
     for (const Case& c : cases) {

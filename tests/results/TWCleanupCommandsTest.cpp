@@ -20,8 +20,8 @@
 
 #include <fstream>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -61,8 +61,9 @@ private:
                     rows.push_back(row);
         QCOMPARE(rows.size(), relatives.size());
         window_->filesTable()->setFocus();
-        QTest::mouseClick(window_->filesTable()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          window_->filesTable()->visualRect(window_->filesModel().index(rows[0], 1)).center());
+        QTest::mouseClick(
+            window_->filesTable()->viewport(), Qt::LeftButton, Qt::NoModifier,
+            window_->filesTable()->visualRect(window_->filesModel().index(rows[0], 1)).center());
         window_->fileCommands().selectRows(rows);
     }
     void runMoveCommand(const std::string& folder) {
@@ -78,7 +79,8 @@ private:
     // Runs the command; `answer` clicks the question's Replace (or Cancel) when one opens.
     void runLinkCommand(bool answer = true) {
         QSignalSpy finished(window_, &TWResultsWindowController::linkCommandFinished);
-        QAction* command = window_->findChild<QAction*>(QStringLiteral("actionReplaceWithHardLinks"));
+        QAction* command =
+            window_->findChild<QAction*>(QStringLiteral("actionReplaceWithHardLinks"));
         window_->validateMenuItems(); // as opening the menu does
         QVERIFY(command->isEnabled());
         command->trigger();
@@ -136,7 +138,8 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->objectName(), QStringLiteral("linkAlert"));
         QCOMPARE(informativeLines(sheet),
-                 QStringList{qs(changed) + QStringLiteral(": It is gone or has changed since the search.")});
+                 QStringList{qs(changed) +
+                             QStringLiteral(": It is gone or has changed since the search.")});
         QCOMPARE(inodeOf(changed), before);
         QCOMPARE(readFile(changed), std::string(3000, 'x') + "more");
         QCOMPARE(inodeOf(at("b/y.bin")), inodeOf(at("a/y.bin")));
@@ -186,7 +189,8 @@ private slots:
         QCOMPARE(sheet->objectName(), QStringLiteral("moveAlert"));
         QCOMPARE(sheet->text(), QStringLiteral("Moved 1 file to “dest”; 1 not moved."));
         QCOMPARE(informativeLines(sheet),
-                 QStringList{qs(changed) + QStringLiteral(": It is gone or has changed since the search.")});
+                 QStringList{qs(changed) +
+                             QStringLiteral(": It is gone or has changed since the search.")});
         QCOMPARE(readFile(changed), std::string(2000, 'y') + "more");
         QVERIFY(!QFile::exists(qs(at("dest/y.bin"))));
         QCOMPARE(readFile(at("dest/x.bin")), std::string(3000, 'x'));

@@ -1,16 +1,17 @@
 #include "TWResultsTestSupport.h"
 #include "model/TWGroupOfGroups.h"
 #include "results/TWFileCommands.h"
-#include "results/TWRowSelectionModel.h"
 #include "results/TWFilesTableModel.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWRowSelectionModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardItemModel>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+
 #include <algorithm>
 #include <set>
 

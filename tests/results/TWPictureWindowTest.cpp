@@ -1,7 +1,5 @@
 #include "TWResultsTestSupport.h"
-
 #include "engine/TWSearchSettings.h"
-
 #include "results/TWFilesTableModel.h"
 #include "results/TWGroupsTableModel.h"
 #include "results/TWPictureComparePane.h"
@@ -53,11 +51,13 @@ private slots:
         QVERIFY(writePicture(scene, TWPictureVariant::asIs, tree_->path("large.png")));
         QVERIFY(writePicture(scene, TWPictureVariant::halfSize, tree_->path("half.jpg")));
         QVERIFY(writePicture(scene, TWPictureVariant::cropped5, tree_->path("cut.jpg")));
-        QVERIFY(writePicture(makeScene(480, 320, 72), TWPictureVariant::asIs, tree_->path("other.jpg")));
+        QVERIFY(writePicture(makeScene(480, 320, 72), TWPictureVariant::asIs,
+                             tree_->path("other.jpg")));
         trash_ = std::make_unique<TWFolderTrash>(tree_->path("trash-files"));
         TWSearchParams params;
         params[TWParamKey::kPicturesMatch] = TWParamKey::kNormal;
-        window_ = new TWResultsWindowController({tree_->root()}, params, *trash_, TWQtMainThread::instance());
+        window_ = new TWResultsWindowController({tree_->root()}, params, *trash_,
+                                                TWQtMainThread::instance());
         window_->resize(1000, 800);
         window_->show();
         QSignalSpy ended(window_, &TWResultsWindowController::searchEnded);

@@ -12,6 +12,8 @@
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sys/stat.h>
 
 namespace {
 
@@ -128,8 +129,10 @@ private slots:
         QVERIFY(!model.index(other, 0).data(Qt::FontRole).isValid());
         QVERIFY(!model.index(reference, folder).data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(!model.index(other, folder).data(Qt::DecorationRole).isValid());
-        QVERIFY(model.index(reference, 0).data(Qt::ToolTipRole).toString().endsWith(
-            TWReferenceMark::toolTip()));
+        QVERIFY(model.index(reference, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(TWReferenceMark::toolTip()));
 
         // The newest copy of a.jpg is the reference file: Select Newest selects none there.
         window_->selectNewest();
@@ -138,7 +141,8 @@ private slots:
         QCOMPARE(selectedPaths(), (std::set<std::string>{at("photos/a.jpg"), at("photos/old/a.jpg"),
                                                          at("photos/b.txt")}));
         window_->selectOldest();
-        QCOMPARE(selectedPaths(), (std::set<std::string>{at("photos/old/a.jpg"), at("photos/b.txt")}));
+        QCOMPARE(selectedPaths(),
+                 (std::set<std::string>{at("photos/old/a.jpg"), at("photos/b.txt")}));
     }
 
     void moveToTrashRefusesASelectionWithAReferenceFile() {
@@ -170,9 +174,11 @@ private slots:
         QTest::addColumn<QStringList>("kept");
         // The reference copy of a.jpg is kept whatever the rules.
         QTest::newRow("oldest") << QStringLiteral("oldest")
-                                << QStringList{QStringLiteral("library/a.jpg"), QStringLiteral("photos/b.txt")};
+                                << QStringList{QStringLiteral("library/a.jpg"),
+                                               QStringLiteral("photos/b.txt")};
         QTest::newRow("newest") << QStringLiteral("newest")
-                                << QStringList{QStringLiteral("library/a.jpg"), QStringLiteral("photos/b copy.txt")};
+                                << QStringList{QStringLiteral("library/a.jpg"),
+                                               QStringLiteral("photos/b copy.txt")};
         QTest::newRow("path, then shortest")
             << QStringLiteral("path=*copy*,shortest-path")
             << QStringList{QStringLiteral("library/a.jpg"), QStringLiteral("photos/b copy.txt")};
@@ -199,8 +205,9 @@ private slots:
         // Ready for Move to Trash, and the rules are remembered for next time.
         QCOMPARE(window_->currentTable(), TWResultsWindowController::Table::files);
         QVERIFY(window_->validateMenuItem(item("actionMoveToTrash")));
-        QCOMPARE(QSettings().value(QLatin1String(TWResultsWindowController::kKeepRulesKey)).toString(),
-                 rules);
+        QCOMPARE(
+            QSettings().value(QLatin1String(TWResultsWindowController::kKeepRulesKey)).toString(),
+            rules);
     }
 
     void theDialogKeepsTheRulesInTheirOrder() {
@@ -242,7 +249,8 @@ private slots:
                                            TWQtMainThread::instance());
         QCOMPARE(reopened.windowTitle(), QStringLiteral("saved results.json (saved results)"));
         QCOMPARE(reopened.groupsModel().rowCount(), 1);
-        QVERIFY(reopened.statusText().startsWith(QStringLiteral("Found 3 files in 1 matching group ")));
+        QVERIFY(
+            reopened.statusText().startsWith(QStringLiteral("Found 3 files in 1 matching group ")));
         QVERIFY(reopened.statusText().contains(QStringLiteral("left out")));
         reopened.groupsTable()->selectAll();
         std::set<std::string> references, kept;
@@ -266,12 +274,13 @@ private slots:
         selectByRuleThroughTheDialog("oldest");
         const std::string file = at("exported.csv");
         QString suggested;
-        window_->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind kind, const QString& where) {
-            suggested = where;
-            return kind == TWResultsFileCommands::Kind::exportCsv
-                       ? QFile::decodeName(QByteArray::fromStdString(file))
-                       : QString();
-        });
+        window_->setFileChooser(
+            [&](QWidget*, TWResultsFileCommands::Kind kind, const QString& where) {
+                suggested = where;
+                return kind == TWResultsFileCommands::Kind::exportCsv
+                           ? QFile::decodeName(QByteArray::fromStdString(file))
+                           : QString();
+            });
         QVERIFY(window_->validateMenuItem(item("actionExportCsv")));
         item("actionExportCsv")->trigger();
         // Named after the searched folder, in the home folder.
@@ -282,7 +291,8 @@ private slots:
         const QStringList lines =
             QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 6);
-        QCOMPARE(lines.front(), QStringLiteral("group,path,size,modified,created,kept,reference,trashed"));
+        QCOMPARE(lines.front(),
+                 QStringLiteral("group,path,size,modified,created,kept,reference,trashed"));
         // Each row: its group, its path, and the marks the window shows.
         std::map<std::string, std::pair<QString, QString>> marks; // path: kept, reference
         std::set<QString> groups;
@@ -295,11 +305,13 @@ private slots:
             marks[path.mid(1, path.size() - 2).toStdString()] = {cells[5], cells[6]};
         }
         QCOMPARE(groups.size(), std::size_t(2));
-        const std::pair<QString, QString> keptReference{QStringLiteral("yes"), QStringLiteral("yes")};
+        const std::pair<QString, QString> keptReference{QStringLiteral("yes"),
+                                                        QStringLiteral("yes")};
         QCOMPARE(marks[at("library/a.jpg")], keptReference);
         QCOMPARE(marks[at("photos/a.jpg")].first, QStringLiteral("no"));
         QCOMPARE(marks[at("photos/b.txt")].first, QStringLiteral("yes"));
-        QCOMPARE(marks[at("photos/b copy.txt")], std::make_pair(QStringLiteral("no"), QStringLiteral("no")));
+        QCOMPARE(marks[at("photos/b copy.txt")],
+                 std::make_pair(QStringLiteral("no"), QStringLiteral("no")));
     }
 
     void openAndSaveAskForAFileAndSayWhatFailed() {

@@ -8,6 +8,7 @@
 #include "results/TWGroupsTableModel.h"
 #include "results/TWImageTextDelegate.h"
 #include "results/TWKindIconProvider.h"
+#include "results/TWMoveSummary.h"
 #include "results/TWPathTextFilter.h"
 #include "results/TWPathViewModel.h"
 #include "results/TWQtMainThread.h"
@@ -16,9 +17,10 @@
 #include "results/TWStatusTextTranslation.h"
 #include "results/TWThumbnailLoader.h"
 #include "results/TWThumbnailSource.h"
-#include "results/TWMoveSummary.h"
 #include "support/TWFixtureTree.h"
 #include "support/TWStatusFormatTranslator.h"
+
+#include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -33,11 +35,11 @@
 #include <QTest>
 #include <QThread>
 #include <QTranslator>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -110,15 +112,17 @@ private slots:
         QCOMPARE(model.columnCount(), 12);
         QCOMPARE(TWFilesTableModel::allTableColumnIdentifiers().size(), std::size_t(12));
         // A group of other duplicates knows no picture facts: those columns stay empty.
-        for (int column : {TWFilesTableModel::dimensionsColumn, TWFilesTableModel::similarityColumn})
+        for (int column :
+             {TWFilesTableModel::dimensionsColumn, TWFilesTableModel::similarityColumn})
             QVERIFY(model.index(0, column).data().toString().isEmpty());
         QCOMPARE(&TWFilesTableModel::allTableColumnIdentifiers(),
                  &TWFilesTableModel::allTableColumnIdentifiers());
         auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };
         QCOMPARE(text(0, TWFilesTableModel::displayNameColumn), QStringLiteral("photo.JPG"));
         // The date with its time, so that the newest copy can be told by eye.
-        QCOMPARE(text(0, TWFilesTableModel::modifiedColumn),
-                 QLocale().toString(QDateTime::fromSecsSinceEpoch(1796947200), QLocale::ShortFormat));
+        QCOMPARE(
+            text(0, TWFilesTableModel::modifiedColumn),
+            QLocale().toString(QDateTime::fromSecsSinceEpoch(1796947200), QLocale::ShortFormat));
         QCOMPARE(text(0, TWFilesTableModel::sizeStringColumn), QStringLiteral("2.93kb"));
         QCOMPARE(text(0, TWFilesTableModel::kindColumn), QStringLiteral("JPEG image"));
         QCOMPARE(text(0, TWFilesTableModel::parentPathComponentColumn), QStringLiteral("Pictures"));
@@ -395,8 +399,12 @@ private slots:
         QImage picture = view.viewport()->grab().toImage();
         int x = view.columnViewportPosition(TWFilesTableModel::pathExtensionColumn) +
                 view.columnWidth(TWFilesTableModel::pathExtensionColumn) / 2; // an empty cell
-        auto background = [&](int row) { return picture.pixelColor(x, view.rowViewportPosition(row) + 10); };
-        auto topLine = [&](int row) { return picture.pixelColor(x, view.rowViewportPosition(row)); };
+        auto background = [&](int row) {
+            return picture.pixelColor(x, view.rowViewportPosition(row) + 10);
+        };
+        auto topLine = [&](int row) {
+            return picture.pixelColor(x, view.rowViewportPosition(row));
+        };
         QCOMPARE(background(0), QColor(Qt::white));
         QCOMPARE(background(1), QColor(Qt::white));
         QCOMPARE(background(2), QColor(0xd0, 0xe0, 0xf0));
@@ -431,7 +439,8 @@ private slots:
         cached.fill(Qt::blue);
         cached.setText(QStringLiteral("Thumb::URI"), uris.front());
         cached.setText(QStringLiteral("Thumb::MTime"), QString::number(info.st_mtime));
-        QVERIFY(cached.save(normal + QLatin1Char('/') + TWThumbnailSource::cacheFileName(uris.front())));
+        QVERIFY(cached.save(normal + QLatin1Char('/') +
+                            TWThumbnailSource::cacheFileName(uris.front())));
         QImage fromCache = TWThumbnailSource::thumbnail(photo, info.st_mtime, 64);
         QCOMPARE(fromCache.size(), QSize(64, 32));
         QCOMPARE(colourInTheMiddleOf(fromCache), QColor(Qt::blue));
@@ -448,8 +457,9 @@ private slots:
                  QStringList{QStringLiteral("file:///tmp/K%C3%A4se.png")});
         // The name is the MD5 of the URI in hex: that of "file:///home/jens/photos/me.png" is
         // the example the freedesktop.org thumbnail standard gives.
-        QCOMPARE(TWThumbnailSource::cacheFileName(QStringLiteral("file:///home/jens/photos/me.png")),
-                 QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
+        QCOMPARE(
+            TWThumbnailSource::cacheFileName(QStringLiteral("file:///home/jens/photos/me.png")),
+            QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
     }
 
     void largeIconsShowThumbnailsOnceLoaded() {
@@ -493,12 +503,12 @@ private slots:
             {"/photos/Holiday/IMG_7.JPG", "HOLIDAY/img", true},
             {"/photos/Holiday/IMG_7.JPG", "holidays", false},
             {"/photos/a.jpg", "/", true},
-            {"/caf\xc3\xa9/menu.txt", "CAFÉ", true},          // a text beyond ASCII
-            {"/caf\xc3\xa9/menu.txt", "MENU", true},          // a path beyond ASCII
+            {"/caf\xc3\xa9/menu.txt", "CAFÉ", true},         // a text beyond ASCII
+            {"/caf\xc3\xa9/menu.txt", "MENU", true},         // a path beyond ASCII
             {"/\xe2\x84\xaa/x", "k", true},                  // the Kelvin sign folds to k
             {"/latin1-\xe9/x", "latin1-\xef\xbf\xbd", true}, // an invalid byte shows as U+FFFD
             {"/latin1-\xe9/x", "latin1-e", false},
-            {"/tab\there/x", "TAB\tHERE", true},              // control bytes show as themselves
+            {"/tab\there/x", "TAB\tHERE", true}, // control bytes show as themselves
         };
         for (const auto& c : cases) {
             const auto node = TWFileSystemPath::initWithAbsolutePath(c.path);

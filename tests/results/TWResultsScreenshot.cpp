@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTimer>
+
 #include <cstdio>
 #include <cstring>
 
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     };
     if (searching) {
         window.searchDidStart();
-        window.setStatusFieldText({TWStatusFormat::kCheckingFile,
-                                   {std::int64_t(4120), std::int64_t(9873)}});
+        window.setStatusFieldText(
+            {TWStatusFormat::kCheckingFile, {std::int64_t(4120), std::int64_t(9873)}});
         window.setContentsProgress(std::uint64_t(2071) << 20, std::uint64_t(4935) << 20);
         save();
     } else {

@@ -5,11 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QMap>
-#include <QSet>
 #include <QMessageBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+
 #include <cstdlib>
 
 int runResultsTest(QObject& test, int argc, char** argv) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+
 #include <initializer_list>
 
 class QMessageBox;

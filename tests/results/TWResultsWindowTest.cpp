@@ -12,50 +12,52 @@
 #include "results/TWRowSelectionModel.h"
 #include "setup/TWMainWindowController.h"
 #include "support/TWFixtureTree.h"
-#include "support/TWRecordingLauncher.h"
 #include "support/TWRecordingFileOpener.h"
+#include "support/TWRecordingLauncher.h"
 #include "support/TWRecordingRevealService.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
-#include <QSettings>
-#include <QDir>
-#include <QDirIterator>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QScrollBar>
-#include <QWheelEvent>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
-#include <condition_variable>
-#include <fcntl.h>
-#include <mutex>
-#include <set>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <semaphore>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <set>
 
 namespace {
 
@@ -310,8 +312,8 @@ private slots:
         auto turnWheel = [&](int notches) {
             QPoint at(path->viewport()->width() / 2, path->viewport()->height() / 2);
             QWheelEvent wheel(at, path->viewport()->mapToGlobal(at), QPoint(),
-                              QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                              QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(path->viewport(), &wheel);
         };
         const int before = path->horizontalScrollBar()->value();
@@ -416,8 +418,8 @@ private slots:
         QVERIFY(!openMessageBox(window_));
 
         // Each in the Trash, with an info file that brings it back where it was.
-        const std::string moved = nodeOfPath(pathAtRow(0))->hasMovedToTrash() ? pathAtRow(0)
-                                                                               : pathAtRow(1);
+        const std::string moved =
+            nodeOfPath(pathAtRow(0))->hasMovedToTrash() ? pathAtRow(0) : pathAtRow(1);
         const std::string movedCompanion =
             moved.substr(0, moved.rfind('/') + 1) + "._" + moved.substr(moved.rfind('/') + 1);
         QVERIFY(TWFreedesktopTrash::standard().isInsideTrash(moved));
@@ -761,8 +763,8 @@ private slots:
         clickFileRow(5);
         window_->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), qs(pathAtRow(5)));
-        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(
-            QStringLiteral("text/uri-list")));
+        QVERIFY(
+            !QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/uri-list")));
     }
 
     void invertAndSelectOnePerGroup() {
@@ -979,9 +981,9 @@ private slots:
             QStringLiteral("An empty start path names no folder; it was not searched.")));
         auto* bar = window_->findChild<QWidget*>(QStringLiteral("startPathProblemsBar"));
         QVERIFY(bar->isVisible());
-        QTest::mouseClick(window_->findChild<QToolButton*>(
-                              QStringLiteral("startPathProblemsCloseButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            window_->findChild<QToolButton*>(QStringLiteral("startPathProblemsCloseButton")),
+            Qt::LeftButton);
         QVERIFY(!bar->isVisible());
     }
 
@@ -995,7 +997,8 @@ private slots:
         QVERIFY(bar && list && show);
         QVERIFY(!bar->isVisible());
         window_->searchDidStart();
-        window_->itemSkipped({tree_->path("locked"), TWSkippedItem::Reason::unreadable, EACCES, {}});
+        window_->itemSkipped(
+            {tree_->path("locked"), TWSkippedItem::Reason::unreadable, EACCES, {}});
         QCOMPARE(window_->skippedItemsText(), QStringLiteral("1 item could not be read."));
         QVERIFY(bar->isVisible());
         window_->itemSkipped({tree_->path("busy"), TWSkippedItem::Reason::changed, 0, {}});
@@ -1003,7 +1006,8 @@ private slots:
         QCOMPARE(window_->skippedItemsList(),
                  (QStringList{qs(tree_->path("locked")) + QStringLiteral(": ") +
                                   QString::fromLocal8Bit(std::strerror(EACCES)),
-                              qs(tree_->path("busy")) + QStringLiteral(": it changed during the search")}));
+                              qs(tree_->path("busy")) +
+                                  QStringLiteral(": it changed during the search")}));
         QVERIFY(!list->isVisible());
         QTest::mouseClick(show, Qt::LeftButton);
         QVERIFY(list->isVisible());
@@ -1053,16 +1057,15 @@ private slots:
         for (QAction* action : window_->fileContextMenu()->actions())
             if (!action->isSeparator() && action->isEnabled())
                 enabled << action->objectName();
-        QCOMPARE(enabled,
-                 (QStringList{QStringLiteral("actionOpen"), QStringLiteral("actionRevealInFileManager"),
-                              QStringLiteral("actionCopy"), QStringLiteral("actionMoveToTrash"),
-                              QStringLiteral("actionMoveToFolder"),
-                              QStringLiteral("actionReplaceWithHardLinks"),
-                              QStringLiteral("actionRemoveFromResults"),
-                              QStringLiteral("actionSelectNewest"), QStringLiteral("actionSelectOldest"),
-                              QStringLiteral("actionSelectLargest"),
-                              QStringLiteral("actionSelectSmallest"),
-                              QStringLiteral("actionInvertSelection")}));
+        QCOMPARE(
+            enabled,
+            (QStringList{
+                QStringLiteral("actionOpen"), QStringLiteral("actionRevealInFileManager"),
+                QStringLiteral("actionCopy"), QStringLiteral("actionMoveToTrash"),
+                QStringLiteral("actionMoveToFolder"), QStringLiteral("actionReplaceWithHardLinks"),
+                QStringLiteral("actionRemoveFromResults"), QStringLiteral("actionSelectNewest"),
+                QStringLiteral("actionSelectOldest"), QStringLiteral("actionSelectLargest"),
+                QStringLiteral("actionSelectSmallest"), QStringLiteral("actionInvertSelection")}));
         QTest::keyClick(window_->fileContextMenu(), Qt::Key_E); // Open
         QTRY_COMPARE(opener_->opened.size(), 2);
         QCOMPARE(opener_->opened[0], QUrl::fromLocalFile(qs(pathAtRow(1))));
@@ -1102,11 +1105,11 @@ private slots:
         QString summary = window_->statusText();
         selectGroupRows({0, 1}); // big.bin 2 x 5000, photo.jpg 3 x 1000
         clickFileRow(0);
-        QCOMPARE(window_->statusText(), QStringLiteral("1 file selected (%1)")
-                                            .arg(qs(stringForFileSize(5000))));
+        QCOMPARE(window_->statusText(),
+                 QStringLiteral("1 file selected (%1)").arg(qs(stringForFileSize(5000))));
         files()->selectAll();
-        QCOMPARE(window_->statusText(), QStringLiteral("5 files selected (%1)")
-                                            .arg(qs(stringForFileSize(13000))));
+        QCOMPARE(window_->statusText(),
+                 QStringLiteral("5 files selected (%1)").arg(qs(stringForFileSize(13000))));
         // No file selected: what keeping one copy of each selected group would free.
         window_->invertSelection();
         QCOMPARE(window_->statusText(),
@@ -1174,17 +1177,22 @@ private slots:
         window_->sortFilesByColumn(TWFilesTableModel::modifiedColumn); // oldest first
         const QStringList oldestFirst = {
             QStringLiteral("a/big.bin"),   QStringLiteral("b/big.bin"),
-            QStringLiteral("a/photo.jpg"), QStringLiteral("c/photo.jpg"), QStringLiteral("b/photo.jpg"),
-            QStringLiteral("a/notes.txt"), QStringLiteral("c/notes.txt"),
-            QStringLiteral("b/song.mp3"),  QStringLiteral("c/song.mp3"),
-            QStringLiteral("b/tiny.dat"),  QStringLiteral("c/tiny.dat"),  QStringLiteral("a/tiny.dat"),
+            QStringLiteral("a/photo.jpg"), QStringLiteral("c/photo.jpg"),
+            QStringLiteral("b/photo.jpg"), QStringLiteral("a/notes.txt"),
+            QStringLiteral("c/notes.txt"), QStringLiteral("b/song.mp3"),
+            QStringLiteral("c/song.mp3"),  QStringLiteral("b/tiny.dat"),
+            QStringLiteral("c/tiny.dat"),  QStringLiteral("a/tiny.dat"),
             QStringLiteral("a/one.txt"),   QStringLiteral("b/one.txt")};
         QCOMPARE(namesAndFolders(), oldestFirst);
         QCOMPARE(files()->horizontalHeader()->sortIndicatorSection(),
                  int(TWFilesTableModel::modifiedColumn));
         for (int row : {0, 2, 5, 7, 9, 12})
-            QVERIFY(window_->filesModel().index(row, 0).data(TWFilesTableModel::FirstOfGroupRole).toBool());
-        QVERIFY(!window_->filesModel().index(4, 0).data(TWFilesTableModel::FirstOfGroupRole).toBool());
+            QVERIFY(window_->filesModel()
+                        .index(row, 0)
+                        .data(TWFilesTableModel::FirstOfGroupRole)
+                        .toBool());
+        QVERIFY(
+            !window_->filesModel().index(4, 0).data(TWFilesTableModel::FirstOfGroupRole).toBool());
 
         // The commands act on the files the rows show.
         window_->selectNewest();
@@ -1201,7 +1209,9 @@ private slots:
                  (QStringList{QStringLiteral("b/photo.jpg"), QStringLiteral("c/photo.jpg"),
                               QStringLiteral("a/photo.jpg")}));
         QCOMPARE(window_->fileCommands().selectedRows(), (std::vector<int>{0, 2, 5, 7, 9, 12}));
-        QCOMPARE(QSettings().value(QLatin1String(TWResultsWindowController::kFilesSortOrderKey)).toInt(), 1);
+        QCOMPARE(
+            QSettings().value(QLatin1String(TWResultsWindowController::kFilesSortOrderKey)).toInt(),
+            1);
 
         // The next window sorts as this one did.
         delete window_;
@@ -1220,34 +1230,40 @@ private slots:
         auto shownGroups = [&] {
             QStringList shown;
             for (int row = 0; row < window_->groupsModel().rowCount(); ++row)
-                shown << window_->groupsModel().index(row, 0).data().toString().section(QLatin1Char('\''), 1, 1);
+                shown << window_->groupsModel().index(row, 0).data().toString().section(
+                    QLatin1Char('\''), 1, 1);
             return shown;
         };
         selectGroupRows({3}); // song.mp3 stays selected through the changes
         window_->setGroupsOrder(TWGroupsTableModel::Order::count);
-        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("tiny.dat"),
-                                             QStringLiteral("big.bin"), QStringLiteral("notes.txt"),
-                                             QStringLiteral("song.mp3"), QStringLiteral("one.txt")}));
+        QCOMPARE(shownGroups(),
+                 (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("tiny.dat"),
+                              QStringLiteral("big.bin"), QStringLiteral("notes.txt"),
+                              QStringLiteral("song.mp3"), QStringLiteral("one.txt")}));
         QCOMPARE(window_->groupsSelection().selectedRowList(), std::vector<int>{4});
         QCOMPARE(window_->filesModel().rowCount(), 2);
         window_->setGroupsOrder(TWGroupsTableModel::Order::name);
-        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("big.bin"), QStringLiteral("notes.txt"),
-                                             QStringLiteral("one.txt"), QStringLiteral("photo.jpg"),
-                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
-        QCOMPARE(QSettings().value(QLatin1String(TWResultsWindowController::kGroupsOrderKey)).toInt(),
-                 int(TWGroupsTableModel::Order::name));
+        QCOMPARE(shownGroups(),
+                 (QStringList{QStringLiteral("big.bin"), QStringLiteral("notes.txt"),
+                              QStringLiteral("one.txt"), QStringLiteral("photo.jpg"),
+                              QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        QCOMPARE(
+            QSettings().value(QLatin1String(TWResultsWindowController::kGroupsOrderKey)).toInt(),
+            int(TWGroupsTableModel::Order::name));
 
         // The filter: a name or a part of the path, in any case.
         window_->filterField()->setText(QStringLiteral("SONG"));
         QCOMPARE(shownGroups(), QStringList{QStringLiteral("song.mp3")});
         QCOMPARE(window_->groupsSelection().selectedRowList(), std::vector<int>{0});
         window_->filterField()->setText(QStringLiteral("/c/"));
-        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("photo.jpg"),
-                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        QCOMPARE(shownGroups(),
+                 (QStringList{QStringLiteral("notes.txt"), QStringLiteral("photo.jpg"),
+                              QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
         // A new order sorts the groups the filter lets through, and only those.
         window_->setGroupsOrder(TWGroupsTableModel::Order::size);
-        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("notes.txt"),
-                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        QCOMPARE(shownGroups(),
+                 (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("notes.txt"),
+                              QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
         window_->setGroupsOrder(TWGroupsTableModel::Order::name);
         window_->filterField()->clear();
         QCOMPARE(shownGroups().size(), 6);
@@ -1282,8 +1298,9 @@ private slots:
         window_->filterField()->setText(QStringLiteral("tiny"));
         window_->filterField()->setText(QStringLiteral("/c/"));
         QTRY_VERIFY(!model.isFiltering());
-        QCOMPARE(shownGroups(), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("notes.txt"),
-                                             QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
+        QCOMPARE(shownGroups(),
+                 (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("notes.txt"),
+                              QStringLiteral("song.mp3"), QStringLiteral("tiny.dat")}));
 
         window_->filterField()->setText(QStringLiteral("/c/p")); // typing on: only those shown
         QVERIFY(model.isFiltering());

@@ -1,6 +1,5 @@
-#include "results/TWRevealService.h"
-
 #include "TWResultsTestSupport.h"
+#include "results/TWRevealService.h"
 
 #include <QDBusConnection>
 #include <QProcess>

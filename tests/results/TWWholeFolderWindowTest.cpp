@@ -1,5 +1,4 @@
 #include "TWResultsTestSupport.h"
-
 #include "engine/TWSearchController.h"
 #include "model/TWSizeText.h"
 #include "results/TWFilesTableModel.h"
@@ -9,6 +8,8 @@
 #include "support/TWFixtureTree.h"
 #include "support/TWTestFiles.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QFile>
 #include <QMessageBox>
@@ -16,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <sys/stat.h>
 
 // Whole-folder groups in the results window: shown like file groups, and moved to the Trash
 // whole, with the checks files get.
@@ -28,7 +28,9 @@ bool existsAt(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-QString qs(const std::string& bytes) { return QString::fromStdString(bytes); }
+QString qs(const std::string& bytes) {
+    return QString::fromStdString(bytes);
+}
 
 constexpr std::uint64_t kFolderSize = 3000 + 40000 + 12;
 
@@ -172,8 +174,9 @@ private slots:
     void resultsWithWholeFoldersAreNotSaved() {
         openWindow();
         const std::string file = tree_->path("saved.json");
-        window_->setFileChooser(
-            [&](QWidget*, TWResultsFileCommands::Kind, const QString&) { return QFile::decodeName(QByteArray::fromStdString(file)); });
+        window_->setFileChooser([&](QWidget*, TWResultsFileCommands::Kind, const QString&) {
+            return QFile::decodeName(QByteArray::fromStdString(file));
+        });
         window_->findChild<QAction*>(QStringLiteral("actionSaveResults"))->trigger();
         QTRY_VERIFY(openMessageBox(window_));
         QCOMPARE(openMessageBox(window_)->objectName(), QStringLiteral("saveWholeFoldersAlert"));

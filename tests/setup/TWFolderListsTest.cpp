@@ -2,7 +2,6 @@
 // what removes, what is remembered, and what a search is handed.
 #include "TWSetupTestMain.h"
 #include "TWSetupTestSupport.h"
-
 #include "engine/TWSearchSettings.h"
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWFolderListEditor.h"
@@ -156,7 +155,8 @@ void TWFolderListsTest::aPopUpChoiceIsReplacedByTheFirstFolderAdded() {
     auto* popUp = control<QComboBox>(c->view(), "startFolderPopUp");
     c->setVolumeList([] { return std::vector<std::string>{"/", "/media/a b"}; });
     c->startFolderAction(1);
-    QCOMPARE(rows(c->startFoldersList()), (QStringList{QStringLiteral("/"), QStringLiteral("/media/a b")}));
+    QCOMPARE(rows(c->startFoldersList()),
+             (QStringList{QStringLiteral("/"), QStringLiteral("/media/a b")}));
 
     QStringList answer{shown(one)};
     c->setFolderPanel([&](QWidget*) { return std::optional<QStringList>(answer); });
@@ -170,7 +170,8 @@ void TWFolderListsTest::aPopUpChoiceIsReplacedByTheFirstFolderAdded() {
     // The home folder chosen, then a folder added: the folder alone.
     c->startFolderAction(0);
     QCOMPARE(rows(c->startFoldersList()).size(), 1);
-    c->startFoldersList()->setFolderPanel([&](QWidget*) { return std::optional<QStringList>(QStringList{shown(two)}); });
+    c->startFoldersList()->setFolderPanel(
+        [&](QWidget*) { return std::optional<QStringList>(QStringList{shown(two)}); });
     c->startFoldersList()->addButton()->click();
     QCOMPARE(c->startPaths(), std::vector<std::string>{two});
     QCOMPARE(popUp->currentIndex(), 2);
@@ -206,7 +207,8 @@ void TWFolderListsTest::removeButtonAndDeleteKeyTakeOutTheSelectedRows() {
     QCOMPARE(control<QComboBox>(c->view(), "startFolderPopUp")->currentIndex(), 0);
     c->startNewSearch();
     QCOMPARE(launcher_.launches.size(), 1u);
-    QCOMPARE(launcher_.launches.front().startPaths, std::vector<std::string>{qgetenv("HOME").toStdString()});
+    QCOMPARE(launcher_.launches.front().startPaths,
+             std::vector<std::string>{qgetenv("HOME").toStdString()});
 
     // Removing from the excluded list is remembered too.
     TWFolderListEditor* excluded = c->excludedFoldersList();
@@ -224,7 +226,8 @@ void TWFolderListsTest::droppedFoldersAreAddedToTheListTheyFallOn() {
     TWSearchViewController* c = controller(QStringLiteral("standard"));
     QWidget* excludedTarget = c->excludedFoldersList()->list()->viewport();
 
-    QVERIFY(dropOn(excludedTarget, {urlOf(one), urlOf(file), QUrl(QStringLiteral("https://example.org/x/"))}));
+    QVERIFY(dropOn(excludedTarget,
+                   {urlOf(one), urlOf(file), QUrl(QStringLiteral("https://example.org/x/"))}));
     QCOMPARE(c->excludedFoldersList()->folders(), std::vector<std::string>{one});
     QVERIFY(dropOn(excludedTarget, {urlOf(two), urlOf(one)}));
     QCOMPARE(c->excludedFoldersList()->folders(), (std::vector<std::string>{one, two}));
@@ -284,7 +287,9 @@ void TWFolderListsTest::excludedFoldersAreRememberedAndHandedToTheSearch() {
     TWFolderListEditor* excluded = controller(QStringLiteral("advanced"))->excludedFoldersList();
     excluded->list()->selectAll();
     excluded->removeSelected();
-    QVERIFY(!controller(QStringLiteral("advanced"))->searchParams().contains(TWParamKey::kExcludedFolders));
+    QVERIFY(!controller(QStringLiteral("advanced"))
+                 ->searchParams()
+                 .contains(TWParamKey::kExcludedFolders));
     window_.reset();
     window_ = std::make_unique<TWMainWindowController>(launcher_);
     QCOMPARE(controller(QStringLiteral("standard"))->excludedFoldersList()->folders(),

@@ -1,8 +1,7 @@
 #include "TWSetupTestMain.h"
 #include "TWSetupTestSupport.h"
-
-#include "setup/TWAdvancedViewController.h"
 #include "model/TWDigestCache.h"
+#include "setup/TWAdvancedViewController.h"
 #include "setup/TWMainWindowController.h"
 #include "setup/TWPreferences.h"
 #include "setup/TWPreferencesDialog.h"
@@ -14,9 +13,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTimer>
@@ -253,9 +252,8 @@ void TWMainWindowTest::startFoldersHoldAcrossTheSwitch() {
     auto window = restart();
     TWStandardViewController* standard = window->standardViewController();
     standard->setFolderPanel([&](QWidget*) {
-        return std::optional<QStringList>(
-            {QFile::decodeName(QByteArray::fromStdString(one)),
-             QFile::decodeName(QByteArray::fromStdString(two))});
+        return std::optional<QStringList>({QFile::decodeName(QByteArray::fromStdString(one)),
+                                           QFile::decodeName(QByteArray::fromStdString(two))});
     });
     standard->startFolderAction(2);
     window->toggleView();
@@ -334,7 +332,8 @@ void TWMainWindowTest::preferencesTurnTheDigestCacheOnAndEmptyIt() {
         cache.store("v", files);
     }
     auto window = restart();
-    QAction* item = window->mainWindow()->findChild<QAction*>(QStringLiteral("preferencesMenuItem"));
+    QAction* item =
+        window->mainWindow()->findChild<QAction*>(QStringLiteral("preferencesMenuItem"));
     QVERIFY(item);
     item->trigger();
     TWPreferencesDialog* dialog = window->preferencesDialog();

@@ -1,6 +1,5 @@
 #include "TWSetupTestMain.h"
 #include "TWSetupTestSupport.h"
-
 #include "engine/TWSearchSettings.h"
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWMainWindowController.h"

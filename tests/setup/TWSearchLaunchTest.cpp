@@ -1,6 +1,5 @@
 #include "TWSetupTestMain.h"
 #include "TWSetupTestSupport.h"
-
 #include "engine/TWSearchController.h"
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWMainWindowController.h"
@@ -79,9 +78,8 @@ void TWSearchLaunchTest::searchesFromBothViewsRunSideBySideAndFinish() {
     QVERIFY(launcher.searches[1].window->started);
     QVERIFY(launcher.searches[0].window->isVisible() && launcher.searches[1].window->isVisible());
 
-    QTRY_VERIFY_WITH_TIMEOUT(launcher.searches[0].window->ended &&
-                                 launcher.searches[1].window->ended,
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        launcher.searches[0].window->ended && launcher.searches[1].window->ended, 60000);
     QCOMPARE(groupPaths(*launcher.searches[0].controller).size(), 1u);
     std::string smallGroup = groupPaths(*launcher.searches[0].controller).front();
     QVERIFY(smallGroup.find(small1) != std::string::npos);

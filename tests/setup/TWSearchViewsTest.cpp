@@ -1,6 +1,5 @@
 #include "TWSetupTestMain.h"
 #include "TWSetupTestSupport.h"
-
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWEditableListModel.h"
 #include "setup/TWFolderPanel.h"
@@ -198,7 +197,8 @@ void TWSearchViewsTest::initialStatesAgreeWithTheEnablingRules() {
             continue;
         QVERIFY2(control<QWidget>(v, dependent)->isEnabled() == filter->isChecked(), dependent);
     }
-    for (const char* minus : {"extensionMinusButton", "hfsTypeMinusButton", "hfsCreatorMinusButton"})
+    for (const char* minus :
+         {"extensionMinusButton", "hfsTypeMinusButton", "hfsCreatorMinusButton"})
         if (auto* button = v->findChild<QPushButton*>(QLatin1String(minus)))
             QVERIFY2(!button->isEnabled(), minus);
     QCOMPARE(control<QComboBox>(v, "startFolderPopUp")->count(), 3);
@@ -360,10 +360,9 @@ void TWSearchViewsTest::advancedDictionary_data() {
          {"click:filterHFSTypeButton"},
          R"(TWContentsMatch=""; TWHFSTypeFilter=("TWInclude", ()))"},
         {"codes stored as typed; the search quotes them",
-         {"click:filterHFSTypeButton", "add:hfsTypePlusButton=TEXT",
-          "add:hfsTypePlusButton='PICT", "click:filterHFSCreatorButton",
-          "click:hfsCreatorExcludeRadio", "add:hfsCreatorPlusButton=8BIM'",
-          "add:hfsCreatorPlusButton= ab "},
+         {"click:filterHFSTypeButton", "add:hfsTypePlusButton=TEXT", "add:hfsTypePlusButton='PICT",
+          "click:filterHFSCreatorButton", "click:hfsCreatorExcludeRadio",
+          "add:hfsCreatorPlusButton=8BIM'", "add:hfsCreatorPlusButton= ab "},
          R"(TWContentsMatch=""; TWHFSCreatorFilter=("TWExclude", ("8BIM'", " ab ")); )"
          R"(TWHFSTypeFilter=("TWInclude", ("TEXT", "'PICT")))"},
         {"a list whose filter is off sends nothing",
@@ -407,13 +406,13 @@ void TWSearchViewsTest::sizeReading_data() {
     const int tooLarge = static_cast<int>(TWSizeField::Problem::tooLarge);
     QTest::newRow("empty") << QString() << 3 << 0ull << none;
     QTest::newRow("leading zeros") << QStringLiteral("007") << 1 << 7168ull << none;
-    QTest::newRow("largest count") << QStringLiteral("9223372036854775807") << 0
-                                   << 9223372036854775807ull << none;
+    QTest::newRow("largest count")
+        << QStringLiteral("9223372036854775807") << 0 << 9223372036854775807ull << none;
     QTest::newRow("one more") << QStringLiteral("9223372036854775808") << 0 << 0ull << tooLarge;
     QTest::newRow("more digits than 64 bits hold")
         << QStringLiteral("18446744073709551617") << 0 << 0ull << tooLarge;
-    QTest::newRow("largest with a unit") << QStringLiteral("8589934591") << 3
-                                         << 9223372035781033984ull << none;
+    QTest::newRow("largest with a unit")
+        << QStringLiteral("8589934591") << 3 << 9223372035781033984ull << none;
     QTest::newRow("beyond with a unit") << QStringLiteral("8589934592") << 3 << 0ull << tooLarge;
     QTest::newRow("plus sign") << QStringLiteral("+1") << 0 << 0ull << notWhole;
     QTest::newRow("exponent") << QStringLiteral("1e3") << 0 << 0ull << notWhole;
@@ -479,8 +478,8 @@ void TWSearchViewsTest::startButtonFollowsTheCriteriaOnly_data() {
     };
     for (const char* which : {"standard", "advanced"}) {
         row(which, "last criterion turned off", {off}, false);
-        row(which, "only the two filters", {off, "click:filterInvisiblesButton",
-                                            "click:filterPackagesButton"}, false);
+        row(which, "only the two filters",
+            {off, "click:filterInvisiblesButton", "click:filterPackagesButton"}, false);
         row(which, "names alone", {off, "click:matchNamesButton"}, true);
         row(which, "sizes alone", {off, "click:matchSizesButton"}, true);
         row(which, "creation date alone", {off, "click:matchDateCreatedButton"}, true);
@@ -547,14 +546,13 @@ void TWSearchViewsTest::listControlsFollowTheirFilterBoxes() {
         filter->click();
         QVERIFY(matrix->isEnabled() && table->isEnabled() && plus->isEnabled());
         QVERIFY(!minus->isEnabled());
-        perform(v, QStringLiteral("add:") + QLatin1String(p + "PlusButton") +
-                       QStringLiteral("=one"));
-        perform(v, QStringLiteral("add:") + QLatin1String(p + "PlusButton") +
-                       QStringLiteral("=two"));
+        perform(v,
+                QStringLiteral("add:") + QLatin1String(p + "PlusButton") + QStringLiteral("=one"));
+        perform(v,
+                QStringLiteral("add:") + QLatin1String(p + "PlusButton") + QStringLiteral("=two"));
         table->selectionModel()->clear();
         QVERIFY(!minus->isEnabled());
-        table->selectionModel()->select(table->model()->index(0, 0),
-                                        QItemSelectionModel::Select);
+        table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select);
         QVERIFY(minus->isEnabled());
 
         filter->click();
@@ -598,10 +596,9 @@ void TWSearchViewsTest::plusAppendsAPlaceholderOpenForEditing() {
     table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::Select);
 
     control<QPushButton>(v, "hfsTypePlusButton")->click();
-    QCOMPARE(window_->advancedViewController()
-                 ->entries(TWAdvancedViewController::List::types)
-                 .entries(),
-             (QStringList{QStringLiteral("TEXT"), QStringLiteral("PICT"), QStringLiteral("????")}));
+    QCOMPARE(
+        window_->advancedViewController()->entries(TWAdvancedViewController::List::types).entries(),
+        (QStringList{QStringLiteral("TEXT"), QStringLiteral("PICT"), QStringLiteral("????")}));
     QModelIndexList selected = table->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.front().row(), 2);
@@ -802,19 +799,18 @@ void TWSearchViewsTest::folderPanelChoosesSeveralFolders() {
                                   QFile::decodeName(QByteArray::fromStdString(tree.path("two")))}));
 }
 
-
 void TWSearchViewsTest::returnStartsTheSearchWhileTheButtonIsEnabled_data() {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QByteArray>("focus"); // the control that has the focus
     QTest::addColumn<int>("key");
-    QTest::newRow("standard, a check box") << QStringLiteral("standard")
-                                           << QByteArray("matchSizesButton") << int(Qt::Key_Return);
+    QTest::newRow("standard, a check box")
+        << QStringLiteral("standard") << QByteArray("matchSizesButton") << int(Qt::Key_Return);
     QTest::newRow("standard, the size field, keypad Enter")
         << QStringLiteral("standard") << QByteArray("filterSizesSizeField") << int(Qt::Key_Enter);
     QTest::newRow("advanced, the folder pop-up")
         << QStringLiteral("advanced") << QByteArray("startFolderPopUp") << int(Qt::Key_Return);
-    QTest::newRow("advanced, a list") << QStringLiteral("advanced")
-                                      << QByteArray("extensionTable") << int(Qt::Key_Return);
+    QTest::newRow("advanced, a list")
+        << QStringLiteral("advanced") << QByteArray("extensionTable") << int(Qt::Key_Return);
 }
 
 void TWSearchViewsTest::returnStartsTheSearchWhileTheButtonIsEnabled() {
@@ -833,8 +829,8 @@ void TWSearchViewsTest::returnStartsTheSearchWhileTheButtonIsEnabled() {
     QCOMPARE(launcher_.launches.size(), 1u);
 
     // With no criterion the button is disabled, and Return starts nothing.
-    for (const char* box : {"matchContentsButton", "matchNamesButton", "matchSizesButton",
-                            "matchDateCreatedButton"})
+    for (const char* box :
+         {"matchContentsButton", "matchNamesButton", "matchSizesButton", "matchDateCreatedButton"})
         control<QCheckBox>(v, box)->setChecked(false);
     QVERIFY(!start->isEnabled());
     focused->setFocus();
@@ -891,8 +887,8 @@ void TWSearchViewsTest::arrowsOnTheLookInPopUpRunNoEntry() {
             list->close();
         QTest::keyClick(popUp, key);
     }
-    QWheelEvent wheel(QPointF(5, 5), popUp->mapToGlobal(QPointF(5, 5)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), popUp->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(popUp, &wheel);
     QCOMPARE(panels, 0);
     QCOMPARE(popUp->currentIndex(), before);

@@ -3,7 +3,6 @@
 // scripts/screenshot-setup.sh runs it under a virtual X server for the README's pictures.
 
 #include "TWSetupTestSupport.h"
-
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWApplicationSetup.h"
 #include "setup/TWMainWindowController.h"
@@ -58,8 +57,9 @@ void setUpAdvanced(QWidget* view) {
     control<QLineEdit>(view, "filterSizeLessThanField")->setText(QStringLiteral("1"));
     control<QComboBox>(view, "filterSizeLessThanPopUp")->setCurrentIndex(1);
     control<QCheckBox>(view, "filterExtensionButton")->click();
-    addEntries(view, "extension", {QStringLiteral("jpg"), QStringLiteral("JPG"),
-                                   QStringLiteral("jpeg"), QStringLiteral("heic")});
+    addEntries(view, "extension",
+               {QStringLiteral("jpg"), QStringLiteral("JPG"), QStringLiteral("jpeg"),
+                QStringLiteral("heic")});
     control<QCheckBox>(view, "filterHFSTypeButton")->click();
     control<QAbstractButton>(view, "hfsTypeExcludeRadio")->click();
     addEntries(view, "hfsType", {QStringLiteral("APPL")});
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         else if (qstrcmp(argv[i], "--output") == 0)
             output = QString::fromLocal8Bit(argv[i + 1]);
     }
-    if (output.isEmpty() || (view != QLatin1String("standard") && view != QLatin1String("advanced"))) {
+    if (output.isEmpty() ||
+        (view != QLatin1String("standard") && view != QLatin1String("advanced"))) {
         std::fputs("usage: setup_screenshot --view standard|advanced --output FILE\n", stderr);
         return 2;
     }

@@ -33,11 +33,11 @@ private:
 
 // The main of a setup test: the environment above, a QApplication with Twinfind's identity,
 // then the test object's slots.
-#define TW_SETUP_TEST_MAIN(TestObject)                                                         \
-    int main(int argc, char** argv) {                                                          \
-        TWSetupTestEnvironment environment;                                                    \
-        QApplication application(argc, argv);                                                  \
-        TWApplicationSetup::setIdentity();                                                     \
-        TestObject test;                                                                       \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define TW_SETUP_TEST_MAIN(TestObject)                                                             \
+    int main(int argc, char** argv) {                                                              \
+        TWSetupTestEnvironment environment;                                                        \
+        QApplication application(argc, argv);                                                      \
+        TWApplicationSetup::setIdentity();                                                         \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

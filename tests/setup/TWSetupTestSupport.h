@@ -68,6 +68,7 @@ inline QStringList mnemonicClashes(QMainWindow* window, QWidget* view) {
     QStringList clashes;
     for (auto it = claims.cbegin(); it != claims.cend(); ++it)
         if (it.value().size() > 1)
-            clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+            clashes << QStringLiteral("Alt+%1: %2")
+                           .arg(it.key(), it.value().join(QStringLiteral(", ")));
     return clashes;
 }

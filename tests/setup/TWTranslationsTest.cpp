@@ -1,14 +1,13 @@
 #include "TWSetupTestMain.h"
 #include "TWSetupTestSupport.h"
-
 #include "setup/TWAdvancedViewController.h"
 #include "setup/TWApplicationSetup.h"
 #include "setup/TWMainWindowController.h"
 #include "setup/TWStandardViewController.h"
 
-#include <QKeySequence>
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeySequence>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTranslator>
@@ -53,8 +52,11 @@ QList<Message> extractMessages(const QString& folder) {
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
-            message = Message{context, {}, {}, xml.attributes().value(QLatin1String("numerus")) ==
-                                                   QLatin1String("yes")};
+            message =
+                Message{context,
+                        {},
+                        {},
+                        xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
         } else if (xml.name() == QLatin1String("source")) {
             message.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("comment")) {
@@ -116,16 +118,14 @@ void TWTranslationsTest::everyTextHasAGermanTranslationWithTheSamePlaceholders()
     for (const Message& m : messages) {
         QByteArray context = m.context.toUtf8(), source = m.source.toUtf8(),
                    comment = m.comment.toUtf8();
-        QString translation =
-            german.translate(context.constData(), source.constData(),
-                             m.comment.isEmpty() ? nullptr : comment.constData(),
-                             m.numerus ? 2 : -1);
+        QString translation = german.translate(context.constData(), source.constData(),
+                                               m.comment.isEmpty() ? nullptr : comment.constData(),
+                                               m.numerus ? 2 : -1);
         QString where = m.context + QStringLiteral(": \"") + m.source + QLatin1Char('"');
-        QString singular = m.numerus ? german.translate(context.constData(), source.constData(),
-                                                        m.comment.isEmpty() ? nullptr
-                                                                            : comment.constData(),
-                                                        1)
-                                     : translation;
+        QString singular =
+            m.numerus ? german.translate(context.constData(), source.constData(),
+                                         m.comment.isEmpty() ? nullptr : comment.constData(), 1)
+                      : translation;
         if (translation.isEmpty() || singular.isEmpty())
             missing << where;
         else if (placeholders(translation) != placeholders(m.source))
@@ -133,9 +133,9 @@ void TWTranslationsTest::everyTextHasAGermanTranslationWithTheSamePlaceholders()
     }
     // Run the update_translations target and complete translations/twinfind_de.ts.
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("Not translated:\n  ") +
-                                            missing.join(QStringLiteral("\n  "))));
+                                           missing.join(QStringLiteral("\n  "))));
     QVERIFY2(mismatched.isEmpty(), qPrintable(QStringLiteral("Placeholders differ:\n  ") +
-                                               mismatched.join(QStringLiteral("\n  "))));
+                                              mismatched.join(QStringLiteral("\n  "))));
 }
 
 // A text that counts something says "%n file(s)" in the code; English shows "1 file" and
@@ -162,7 +162,7 @@ void TWTranslationsTest::everyCountingTextHasEnglishPluralForms() {
     QVERIFY(counting >= 4);
     // Run the update_translations target and complete translations/twinfind_en.ts.
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("No English plural forms:\n  ") +
-                                            missing.join(QStringLiteral("\n  "))));
+                                           missing.join(QStringLiteral("\n  "))));
 }
 
 void TWTranslationsTest::germanLocaleLoadsTheCatalogue() {
@@ -173,8 +173,8 @@ void TWTranslationsTest::germanLocaleLoadsTheCatalogue() {
     QVERIFY(!toggle.isEmpty());
     QVERIFY(toggle != QLatin1String("Toggle advanced/standard mode"));
     // The views were translated as they were loaded.
-    auto* start = control<QAbstractButton>(window.advancedViewController()->view(),
-                                           "startSearchButton");
+    auto* start =
+        control<QAbstractButton>(window.advancedViewController()->view(), "startSearchButton");
     QVERIFY(start->text() != QLatin1String("&Find Duplicates"));
     // Qt's own texts too (qt6-translations-l10n): buttons and key names.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
@@ -191,10 +191,10 @@ void TWTranslationsTest::germanMnemonicsAreClaimedOnceInEachView() {
                         window.advancedViewController()->view()};
     for (QWidget* view : views)
         QCOMPARE(mnemonicClashes(window.mainWindow(), view), QStringList());
-    QCOMPARE(control<QAbstractButton>(window.standardViewController()->view(),
-                                      "startFoldersAddButton")
-                 ->text(),
-             QStringLiteral("Hin&zufügen…"));
+    QCOMPARE(
+        control<QAbstractButton>(window.standardViewController()->view(), "startFoldersAddButton")
+            ->text(),
+        QStringLiteral("Hin&zufügen…"));
 }
 
 void TWTranslationsTest::englishGetsItsPluralFormsAlone() {

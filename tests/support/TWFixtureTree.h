@@ -31,9 +31,8 @@ public:
     // needed), with `fileName` holding `contents` at its bottom when a name is given. Made
     // through descriptors relative to each other, so the chain may be far deeper than PATH_MAX
     // allows a path to be; removed the same way. Returns the path of `relative`.
-    std::string deepFolderChain(std::string_view relative, std::size_t depth,
-                                std::string_view name, std::string_view fileName = {},
-                                std::string_view contents = {});
+    std::string deepFolderChain(std::string_view relative, std::size_t depth, std::string_view name,
+                                std::string_view fileName = {}, std::string_view contents = {});
 
     // Sets a user extended attribute; returns false where the file system refuses them.
     bool setAttribute(std::string_view relative, const std::string& name, std::string_view value);

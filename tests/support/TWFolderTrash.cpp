@@ -4,10 +4,10 @@
 #include "platform/TWFileDescriptor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 
 TWFolderTrash::TWFolderTrash(std::string filesFolder) : filesFolder_(std::move(filesFolder)) {
     ::mkdir(filesFolder_.c_str(), 0700);
@@ -47,9 +47,9 @@ TWTrashOutcome TWFolderTrash::moveToTrashAt(const TWTrashItem& item) {
         name = item.name + "." + std::to_string(n);
     if (item.expected) {
         using Status = TWCheckedRenameOutcome::Status;
-        const TWCheckedRenameOutcome renamed = renameIfStill(
-            item.folderFd, item.name.c_str(), files.get(), name.c_str(), *item.expected,
-            item.beforeMove);
+        const TWCheckedRenameOutcome renamed =
+            renameIfStill(item.folderFd, item.name.c_str(), files.get(), name.c_str(),
+                          *item.expected, item.beforeMove);
         if (renamed.status != Status::renamed) {
             outcome.error = renamed.error;
             outcome.notAsExpected = renamed.status != Status::failed;

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 } // namespace
 
@@ -48,11 +50,14 @@ TWLoopImage TWLoopImage::mount(const std::string& image, const std::string& fold
 }
 
 TWLoopImage::TWLoopImage(TWLoopImage&& other) noexcept
-    : folder_(std::move(other.folder_)), mounted_(other.mounted_), problem_(std::move(other.problem_)) {
+    : folder_(std::move(other.folder_)), mounted_(other.mounted_),
+      problem_(std::move(other.problem_)) {
     other.mounted_ = false;
 }
 
-TWLoopImage::~TWLoopImage() { unmount(); }
+TWLoopImage::~TWLoopImage() {
+    unmount();
+}
 
 void TWLoopImage::unmount() {
     if (mounted_ && ::umount(folder_.c_str()) != 0)
@@ -60,7 +65,8 @@ void TWLoopImage::unmount() {
     mounted_ = false;
 }
 
-bool replaceBytesInFile(const std::string& path, const std::string& bytes, const std::string& replacement) {
+bool replaceBytesInFile(const std::string& path, const std::string& bytes,
+                        const std::string& replacement) {
     const std::string contents = readFile(path);
     const std::size_t at = contents.find(bytes);
     if (at == std::string::npos || replacement.size() != bytes.size())
@@ -68,8 +74,9 @@ bool replaceBytesInFile(const std::string& path, const std::string& bytes, const
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool written = ::pwrite(fd, replacement.data(), replacement.size(), static_cast<off_t>(at)) ==
-                         static_cast<ssize_t>(replacement.size());
+    const bool written =
+        ::pwrite(fd, replacement.data(), replacement.size(), static_cast<off_t>(at)) ==
+        static_cast<ssize_t>(replacement.size());
     ::close(fd);
     return written;
 }

@@ -34,4 +34,5 @@ private:
 
 // Overwrites, in the file at `path` (an image not mounted), the first place that holds
 // `bytes` with `replacement` (of the same length). False when there is no such place.
-bool replaceBytesInFile(const std::string& path, const std::string& bytes, const std::string& replacement);
+bool replaceBytesInFile(const std::string& path, const std::string& bytes,
+                        const std::string& replacement);

@@ -14,10 +14,9 @@ extern char** environ;
 TWProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& scratch, int seconds) {
     const std::string outFile = scratch + "/program.out", errFile = scratch + "/program.err";
-    std::vector<std::string> environment = {"HOME=" + scratch + "/home",
-                                            "XDG_CACHE_HOME=" + scratch + "/home/cache",
-                                            "XDG_DATA_HOME=" + scratch + "/home/data",
-                                            "PATH=/usr/bin:/bin", "LC_ALL=C"};
+    std::vector<std::string> environment = {
+        "HOME=" + scratch + "/home", "XDG_CACHE_HOME=" + scratch + "/home/cache",
+        "XDG_DATA_HOME=" + scratch + "/home/data", "PATH=/usr/bin:/bin", "LC_ALL=C"};
     for (char** variable = environ; *variable; ++variable)
         if (std::string(*variable).starts_with("ASAN_OPTIONS=") ||
             std::string(*variable).starts_with("UBSAN_OPTIONS="))

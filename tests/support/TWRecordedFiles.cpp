@@ -11,8 +11,8 @@ TWFileIndex TWRecordedFiles::add(const std::string& absolutePath) {
     if (isNew) {
         struct stat info {};
         EXPECT_EQ(::stat(folder.c_str(), &info), 0) << folder;
-        known->second = table_->addRootFolder(
-            folder, {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+        known->second = table_->addRootFolder(folder, {static_cast<std::uint64_t>(info.st_dev),
+                                                       static_cast<std::uint64_t>(info.st_ino)});
     }
     auto stat = TWStatSnapshot::of(TWItemLocation::forPath(absolutePath));
     EXPECT_TRUE(stat.has_value()) << absolutePath;

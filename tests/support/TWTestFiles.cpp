@@ -2,11 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/stat.h>
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

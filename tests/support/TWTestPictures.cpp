@@ -35,7 +35,8 @@ template <typename Operation> Image transformed(const Image& in, Operation opera
 
 bool writeBitmap(const Image& image, const std::string& path) {
     std::size_t size = 0;
-    Image uchar = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
+    Image uchar = transformed(
+        image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
     if (!uchar)
         return false;
     auto* pixels = static_cast<std::uint8_t*>(vips_image_write_to_memory(uchar.get(), &size));
@@ -64,7 +65,8 @@ bool writeBitmap(const Image& image, const std::string& path) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* pixel = pixels + (static_cast<std::size_t>(y) * width + x) * bands;
-            const std::size_t at = 54 + static_cast<std::size_t>(height - 1 - y) * rowBytes + static_cast<std::size_t>(x) * 3;
+            const std::size_t at = 54 + static_cast<std::size_t>(height - 1 - y) * rowBytes +
+                                   static_cast<std::size_t>(x) * 3;
             bytes[at] = static_cast<char>(pixel[bands >= 3 ? 2 : 0]);
             bytes[at + 1] = static_cast<char>(pixel[bands >= 3 ? 1 : 0]);
             bytes[at + 2] = static_cast<char>(pixel[0]);
@@ -78,7 +80,8 @@ bool writeBitmap(const Image& image, const std::string& path) {
 } // namespace
 
 TWTestScene makeScene(int width, int height, unsigned seed) {
-    TWTestScene scene{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+    TWTestScene scene{width, height,
+                      std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     struct Blob {
@@ -103,7 +106,8 @@ TWTestScene makeScene(int width, int height, unsigned seed) {
                 for (const Blob& blob : blobs) {
                     const double dx = fx - blob.x;
                     const double dy = fy - blob.y;
-                    value += blob.strength[c] * std::exp(-(dx * dx + dy * dy) / (blob.radius * blob.radius));
+                    value += blob.strength[c] *
+                             std::exp(-(dx * dx + dy * dy) / (blob.radius * blob.radius));
                 }
                 // A little texture, as a photograph has.
                 value += 6 * std::sin(37 * fx + 11 * c) * std::cos(29 * fy);
@@ -127,7 +131,9 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
     case TWPictureVariant::asIs:
         break;
     case TWPictureVariant::halfSize:
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_resize(in, out, 0.5, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
+            return vips_resize(in, out, 0.5, nullptr);
+        });
         break;
     case TWPictureVariant::quality60:
         options = "[Q=60]";
@@ -141,11 +147,16 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
         break;
     }
     case TWPictureVariant::brighter10:
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_linear1(in, out, 1.1, 0.0, nullptr); });
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
+            return vips_linear1(in, out, 1.1, 0.0, nullptr);
+        });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
+            return vips_cast_uchar(in, out, nullptr);
+        });
         break;
     case TWPictureVariant::overlay: {
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
+        image = transformed(
+            image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
         if (!image || vips_image_wio_input(image.get()) != 0)
             return false;
         const int w = scene.width / 5;
@@ -155,15 +166,20 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
         const int left = scene.width - w - scene.width / 30;
         const int top = scene.height - h - scene.height / 30;
         if (vips_draw_rect(image.get(), white, 3, left, top, w, h, "fill", TRUE, nullptr) != 0 ||
-            vips_draw_rect(image.get(), black, 3, left + w / 8, top + h / 3, w * 3 / 4, h / 3, "fill", TRUE, nullptr) != 0)
+            vips_draw_rect(image.get(), black, 3, left + w / 8, top + h / 3, w * 3 / 4, h / 3,
+                           "fill", TRUE, nullptr) != 0)
             return false;
         break;
     }
     case TWPictureVariant::turned90:
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D90, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
+            return vips_rot(in, out, VIPS_ANGLE_D90, nullptr);
+        });
         break;
     case TWPictureVariant::turned180:
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D180, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
+            return vips_rot(in, out, VIPS_ANGLE_D180, nullptr);
+        });
         break;
     case TWPictureVariant::mirrored:
         image = transformed(image, [](VipsImage* in, VipsImage** out) {
@@ -171,8 +187,11 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
         });
         break;
     case TWPictureVariant::exifTurned:
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_rot(in, out, VIPS_ANGLE_D270, nullptr); });
-        image = transformed(image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
+        image = transformed(image, [](VipsImage* in, VipsImage** out) {
+            return vips_rot(in, out, VIPS_ANGLE_D270, nullptr);
+        });
+        image = transformed(
+            image, [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
         if (image)
             vips_image_set_int(image.get(), VIPS_META_ORIENTATION, 6);
         break;
@@ -183,8 +202,8 @@ bool writePicture(const TWTestScene& scene, TWPictureVariant variant, const std:
     if (extension == "bmp")
         return writeBitmap(image, path);
     if (extension == "avif")
-        return vips_heifsave(image.get(), path.c_str(), "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1,
-                             "Q", 70, "effort", 0, nullptr) == 0;
+        return vips_heifsave(image.get(), path.c_str(), "compression",
+                             VIPS_FOREIGN_HEIF_COMPRESSION_AV1, "Q", 70, "effort", 0, nullptr) == 0;
     if (extension == "heic")
         return vips_heifsave(image.get(), path.c_str(), "Q", 70, nullptr) == 0;
     if (extension != "jpg")

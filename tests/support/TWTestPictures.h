@@ -19,10 +19,10 @@ enum class TWPictureVariant {
     asIs,
     halfSize,
     quality60,
-    cropped5,   // 5 % cut away at each side
+    cropped5, // 5 % cut away at each side
     brighter10,
-    overlay,    // a small caption box in a corner
-    turned90,   // turned a quarter to the right
+    overlay,  // a small caption box in a corner
+    turned90, // turned a quarter to the right
     turned180,
     mirrored,   // left to right
     exifTurned, // stored turned a quarter to the left, with the EXIF orientation 6 that turns

@@ -74,10 +74,9 @@ void TWRecordingSearchWindow::searchDidEnd() {
     events.push_back("end");
 }
 
-TWTestSearch::TWTestSearch(const std::vector<std::string>& startPaths,
-                           const TWSearchParams& params)
-    : controller(TWSearchController::searchControllerWithStartPaths(startPaths, params,
-                                                                    mainThread)) {
+TWTestSearch::TWTestSearch(const std::vector<std::string>& startPaths, const TWSearchParams& params)
+    : controller(
+          TWSearchController::searchControllerWithStartPaths(startPaths, params, mainThread)) {
     controller->setWindow(&window);
 }
 
@@ -120,7 +119,8 @@ TWTestSearch::sortedRelativeGroups(const std::string& root) const {
         std::vector<std::string> paths;
         for (const TWFileSystemPathRef& node : group->fsNodes()) {
             const std::string path = node->absolutePath();
-            EXPECT_EQ(path.compare(0, root.size() + 1, root + "/"), 0) << path << " is outside " << root;
+            EXPECT_EQ(path.compare(0, root.size() + 1, root + "/"), 0)
+                << path << " is outside " << root;
             paths.push_back(path.substr(std::min(path.size(), root.size() + 1)) +
                             (node->recordedFolder() ? "/" : ""));
         }

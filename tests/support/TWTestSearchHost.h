@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/TWParamValue.h"
 #include "engine/TWMainThread.h"
+#include "engine/TWParamValue.h"
 #include "engine/TWSearchWindow.h"
 #include "engine/TWStatusText.h"
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -42,22 +43,20 @@ TWSearchRun::Result TWSearchRun::run() {
         groups = filesOf(std::move(candidates));
     }
 
-    if (settings_.matchPictures) {
-        TWSimilarPictures::Result pictures = doPictureSweeping(std::move(groups));
-        result.picturesDecoded = pictures.decoded;
-        result.picturesFromCache = pictures.fromCache;
-        const TWReadingFigures cache = commitKnownDigests();
-        result.reading.cacheHits = cache.cacheHits;
-        result.reading.digestsRead = cache.digestsRead;
-        result.groups = finishPictureGroups(std::move(pictures.groups));
-        return result;
-    }
+    std::optional<TWSimilarPictures::Result> pictures;
+    if (settings_.matchPictures)
+        pictures = doPictureSweeping(std::move(groups));
     const TWReadingFigures cache = commitKnownDigests();
     result.reading.cacheHits = cache.cacheHits;
     result.reading.digestsRead = cache.digestsRead;
-    // Folders are grouped only after a whole run: a stop leaves folders half walked or half
-    // compared, and those must not look alike.
-    if (wholeFolders_ && !reports_.stopRequested()) {
+
+    if (pictures) {
+        result.picturesDecoded = pictures->decoded;
+        result.picturesFromCache = pictures->fromCache;
+        result.groups = finishPictureGroups(std::move(pictures->groups));
+    } else if (wholeFolders_ && !reports_.stopRequested()) {
+        // Folders are grouped only after a whole run: a stop leaves folders half walked or
+        // half compared, and those must not look alike.
         TWWholeFolders::Result folders = wholeFolders_->group(table_, groups);
         result.groups = finishGroups(folders.fileGroups, &folders);
     } else {
@@ -185,8 +184,8 @@ std::unique_ptr<TWKnownDigests> TWSearchRun::makeKnownDigests() const {
     }
     const std::optional<std::int64_t> unsettled =
         setup_.unsettledSeconds ? setup_.unsettledSeconds : TWWritebackWindow::ofThisMachine();
-    options.keepChangedBefore = unsettled ? TWTimestamp{setup_.startSeconds - *unsettled, 0}
-                                          : TWTimestamp{INT64_MIN, 0};
+    options.keepChangedBefore =
+        unsettled ? TWTimestamp{setup_.startSeconds - *unsettled, 0} : TWTimestamp{INT64_MIN, 0};
     options.today = TWDigestCache::today();
     return std::make_unique<TWKnownDigests>(*table_, std::move(options));
 }
@@ -297,8 +296,8 @@ TWReadingFigures TWSearchRun::commitKnownDigests() {
 
 // ---- The final groups ----
 
-std::vector<TWDuplicateGroupRef>
-TWSearchRun::finishGroups(const TWFileGroups& groups, const TWWholeFolders::Result* folders) {
+std::vector<TWDuplicateGroupRef> TWSearchRun::finishGroups(const TWFileGroups& groups,
+                                                           const TWWholeFolders::Result* folders) {
     // Done on the worker, so that making many nodes and sorting many groups never holds up
     // the window.
     std::vector<TWDuplicateGroupRef> finished;
@@ -309,7 +308,8 @@ TWSearchRun::finishGroups(const TWFileGroups& groups, const TWWholeFolders::Resu
             TWDuplicateGroupRef group;
             for (TWFolderIndex folder : folders->folderGroups[g]) {
                 auto node = TWFileSystemPath::initWithRecordedFolder(
-                    std::make_shared<TWRecordedFolder>(folders->tree, folder), folders->folderSizes[g]);
+                    std::make_shared<TWRecordedFolder>(folders->tree, folder),
+                    folders->folderSizes[g]);
                 if (!group)
                     group = TWDuplicateGroup::groupWithNode(std::move(node));
                 else
@@ -361,9 +361,8 @@ void TWSearchRun::markAndSort(std::vector<TWDuplicateGroupRef>& groups) const {
                 path.clear();
                 node->appendAbsolutePath(path);
                 // A whole folder that holds a reference folder would take it along when moved.
-                node->setReference(node->recordedFolder()
-                                       ? setup_.referenceFolders.overlaps(path)
-                                       : setup_.referenceFolders.holds(path));
+                node->setReference(node->recordedFolder() ? setup_.referenceFolders.overlaps(path)
+                                                          : setup_.referenceFolders.holds(path));
             }
         }
     }

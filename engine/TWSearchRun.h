@@ -45,8 +45,9 @@ struct TWReadingFigures {
 //
 // The run reports through `Reports`, from the worker: it asks the stop flag at its periodic
 // checks, posts the progress line there, and hands over every skipped item as it is found.
-// A stop that came during one stage ends that stage; each later stage then runs only as far
-// as the groups need it (nothing is read after a stop).
+// A stop ends the stage it comes in. The contents pass still confirms what the walk found
+// before a stop (only a stop during the pass ends it); similar pictures and whole folders are
+// left out after one.
 class TWSearchRun {
 public:
     struct Setup {
@@ -111,7 +112,8 @@ private:
     TWReadingFigures commitKnownDigests();
     std::vector<TWDuplicateGroupRef> finishGroups(const TWFileGroups& groups,
                                                   const TWWholeFolders::Result* folders = nullptr);
-    std::vector<TWDuplicateGroupRef> finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
+    std::vector<TWDuplicateGroupRef>
+    finishPictureGroups(std::vector<TWSimilarPictures::Group> groups);
 
     // The groups as the window shows them: reference files marked, largest total first.
     void markAndSort(std::vector<TWDuplicateGroupRef>& groups) const;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    build-essential cmake ninja-build pkg-config clang
+    build-essential cmake ninja-build pkg-config clang clang-format
     # core libraries
     libicu-dev libxxhash-dev libssl-dev libsqlite3-dev
     # decoding pictures (libvips with its HEIF/AVIF module); libjpeg-turbo for the decoding

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds Twinfind with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
-# and runs every test; then makes the Debian package and checks it; then the fuzzers
-# (FUZZ_SECONDS each, 60 by default) and the engine tests under ThreadSanitizer. Installs the
-# Debian packages it needs first.
+# Checks the formatting; builds Twinfind with AddressSanitizer and UndefinedBehaviorSanitizer,
+# warnings as errors, and runs every test; then makes the Debian package and checks it; then
+# the fuzzers (FUZZ_SECONDS each, 60 by default) and the engine tests under ThreadSanitizer.
+# Installs the Debian packages it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# The sources as clang-format writes them, before anything is built.
+bash scripts/check-format.sh
 
 build=${BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

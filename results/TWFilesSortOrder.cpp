@@ -85,13 +85,17 @@ std::vector<std::uint32_t> TWFilesSortOrder::of(const TWGroupOfGroups& groups, i
             numbers.clear();
             for (const TWFileSystemPathRef& node : nodes)
                 numbers.push_back(numberOf(*node, column));
-            std::stable_sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
+            auto before = [&](std::uint32_t a, std::uint32_t b) {
                 const auto& x = numbers[a];
                 const auto& y = numbers[b];
                 if (!x || !y)
                     return x.has_value() && !y.has_value(); // the unknown last, either way
                 return descending ? *x > *y : *x < *y;
-            });
+            };
+            // Copies share their size, so a group is mostly in order already: a stable sort
+            // would leave it as it is, at the price of a buffer of its own.
+            if (!std::is_sorted(members.begin(), members.end(), before))
+                std::stable_sort(members.begin(), members.end(), before);
         } else {
             texts.clear();
             for (const TWFileSystemPathRef& node : nodes)

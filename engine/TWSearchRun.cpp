@@ -13,6 +13,19 @@
 #include <thread>
 #include <tuple>
 
+namespace {
+
+// A group of nodes for `files` (two or more), in their order.
+TWDuplicateGroupRef groupOfFiles(TWNodeStore& store, const std::vector<TWFileIndex>& files) {
+    auto group = TWDuplicateGroup::groupWithNode(store.nodeFor(files.front()));
+    group->reserve(files.size());
+    for (std::size_t k = 1; k < files.size(); ++k)
+        group->addNode(store.nodeFor(files[k]));
+    return group;
+}
+
+} // namespace
+
 TWSearchRun::TWSearchRun(Setup setup, Reports reports)
     : setup_(std::move(setup)), settings_(setup_.settings), reports_(std::move(reports)),
       pacing_(setup_.clock), table_(std::make_shared<TWFileTable>()) {}
@@ -320,14 +333,10 @@ std::vector<TWDuplicateGroupRef> TWSearchRun::finishGroups(const TWFileGroups& g
         }
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const std::vector<TWFileIndex>& files = groups[g];
         if (g + 1 < groups.size())
             for (TWFileIndex file : groups[g + 1])
                 table_->prefetchFile(file); // scattered over the table: fetched meanwhile
-        auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(files.front()));
-        group->reserve(files.size());
-        for (std::size_t k = 1; k < files.size(); ++k)
-            group->addNode(store->nodeFor(files[k]));
+        auto group = groupOfFiles(*store, groups[g]);
         group->doCleanup();
         finished.push_back(std::move(group));
     }
@@ -341,10 +350,7 @@ TWSearchRun::finishPictureGroups(std::vector<TWSimilarPictures::Group> groups) {
     auto store = TWNodeStore::make(table_);
     finished.reserve(groups.size());
     for (TWSimilarPictures::Group& similar : groups) {
-        auto group = TWDuplicateGroup::groupWithNode(store->nodeFor(similar.files.front()));
-        group->reserve(similar.files.size());
-        for (std::size_t k = 1; k < similar.files.size(); ++k)
-            group->addNode(store->nodeFor(similar.files[k]));
+        auto group = groupOfFiles(*store, similar.files);
         // The first picture first, the others by how alike they are: not by size.
         group->setPictureFacts(std::move(similar.facts));
         finished.push_back(std::move(group));

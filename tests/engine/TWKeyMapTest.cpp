@@ -8,18 +8,25 @@
 
 namespace {
 
-TEST(TWKeyMap, GroupsInTheOrderMadeMembersInFilingOrder) {
-    TWFileTable table;
+// `count` regular files in one folder of `table`, the k-th of `firstSize` + k bytes.
+std::vector<TWFileIndex> addFiles(TWFileTable& table, std::uint64_t count,
+                                  std::uint64_t firstSize) {
     const TWFolderIndex root = table.addRootFolder("/r", {1, 1});
     std::vector<TWFileIndex> files;
-    for (std::uint64_t k = 0; k < 8; ++k) {
+    for (std::uint64_t k = 0; k < count; ++k) {
         TWStatSnapshot stat;
         stat.mode = S_IFREG | 0644;
-        stat.size = 10 + k;
+        stat.size = firstSize + k;
         stat.identity = {1, 100 + k};
         files.push_back(
             table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
     }
+    return files;
+}
+
+TEST(TWKeyMap, GroupsInTheOrderMadeMembersInFilingOrder) {
+    TWFileTable table;
+    const std::vector<TWFileIndex> files = addFiles(table, 8, 10);
     using Outcome = TWKeyMap::Filing::Outcome;
     struct Step {
         const char* key;
@@ -71,16 +78,7 @@ TEST(TWKeyMap, GroupsInTheOrderMadeMembersInFilingOrder) {
 // its stage to the next keeps them too.
 TEST(TWKeyMap, GrowsAndKeepsEveryKeyWhole) {
     TWFileTable table;
-    const TWFolderIndex root = table.addRootFolder("/r", {1, 1});
-    std::vector<TWFileIndex> files;
-    for (std::uint64_t k = 0; k < 64; ++k) {
-        TWStatSnapshot stat;
-        stat.mode = S_IFREG | 0644;
-        stat.size = k;
-        stat.identity = {1, 100 + k};
-        files.push_back(
-            table.addFile(root, "f" + std::to_string(k), stat, TWItemKind::regularFile));
-    }
+    const std::vector<TWFileIndex> files = addFiles(table, 64, 0);
     std::vector<std::string> keys = {"", std::string("\0", 1), std::string("a\0b", 3), "\xff\xfe",
                                      std::string(300000, 'L')};
     for (int k = 0; keys.size() < 120000; ++k)

@@ -29,6 +29,31 @@ TWCleanupMember memberAt(const std::string& path) {
     return member;
 }
 
+// Moves the file at `path` into the folder `destination` as the clean-up core does, with
+// `beforeAct` run after the file's last check; the outcomes, one a file.
+std::vector<TWCleanupOutcome> moveIntoFolder(TWTrash& trash, const std::string& path,
+                                             const std::string& destination,
+                                             const std::function<void()>& beforeAct = {}) {
+    TWCleanupGroup group;
+    group.acting.push_back(memberAt(path));
+    std::vector<TWCleanupOutcome> outcomes;
+    const int destinationFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(destinationFd, 0) << destination;
+    if (destinationFd < 0)
+        return outcomes;
+    TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
+    run.setDestination(destinationFd, destination);
+    TWCleanupRun::Hooks hooks;
+    hooks.beforeAct = [&](const TWCleanupMember&) {
+        if (beforeAct)
+            beforeAct();
+    };
+    run.setHooks(hooks);
+    run.run(group, [&](const TWCleanupOutcome& outcome) { outcomes.push_back(outcome); });
+    ::close(destinationFd);
+    return outcomes;
+}
+
 struct Made {
     std::vector<std::string> acting;
     std::vector<std::string> staying;
@@ -342,21 +367,11 @@ TEST(CleanupRunTest, AMoveToAFolderTakesAFreeNameAndOnlyWhatWasSeen) {
         for (const char* taken : c.alreadyThere)
             tree.file(std::string("to/") + taken, "taken");
         const std::string path = tree.fileOfSize(c.file, 1000, 'x');
-        TWCleanupGroup group;
-        group.acting.push_back(memberAt(path));
-        const int destinationFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(destinationFd, 0);
-        TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
-        run.setDestination(destinationFd, destination);
-        TWCleanupRun::Hooks hooks;
-        hooks.beforeAct = [&](const TWCleanupMember&) {
-            if (c.beforeAct)
-                c.beforeAct(path);
-        };
-        run.setHooks(hooks);
-        std::vector<TWCleanupOutcome> outcomes;
-        run.run(group, [&](const TWCleanupOutcome& outcome) { outcomes.push_back(outcome); });
-        ::close(destinationFd);
+        const std::vector<TWCleanupOutcome> outcomes =
+            moveIntoFolder(trash, path, destination, [&] {
+                if (c.beforeAct)
+                    c.beforeAct(path);
+            });
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].why, c.why);
         for (const char* taken : c.alreadyThere)
@@ -380,21 +395,10 @@ TEST(CleanupRunTest, AMoveToAFolderActsOnTheFolderItChecked) {
     TWFolderTrash trash(tree.path("trash"));
     const std::string destination = tree.folder("to");
     const std::string path = tree.fileOfSize("from/a.jpg", 1000, 'x');
-    TWCleanupGroup group;
-    group.acting.push_back(memberAt(path));
-    const int destinationFd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(destinationFd, 0);
-    TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
-    run.setDestination(destinationFd, destination);
-    TWCleanupRun::Hooks hooks;
-    hooks.beforeAct = [&](const TWCleanupMember&) {
+    const std::vector<TWCleanupOutcome> outcomes = moveIntoFolder(trash, path, destination, [&] {
         ::rename(tree.path("from").c_str(), tree.path("from-old").c_str());
         tree.file("from/a.jpg", "swapped in");
-    };
-    run.setHooks(hooks);
-    std::vector<TWCleanupOutcome> outcomes;
-    run.run(group, [&](const TWCleanupOutcome& outcome) { outcomes.push_back(outcome); });
-    ::close(destinationFd);
+    });
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, TWCleanupOutcome::Kind::done);
     EXPECT_EQ(readFile(destination + "/a.jpg"), std::string(1000, 'x'));
@@ -413,15 +417,9 @@ TEST(CleanupRunTest, AMoveToAFolderStaysOnItsFileSystem) {
         GTEST_SKIP() << "no second writable file system here";
     TWFolderTrash trash(tree.path("trash"));
     const std::string path = tree.fileOfSize("a.jpg", 100, 'x');
-    TWCleanupGroup group;
-    group.acting.push_back(memberAt(path));
-    const int destinationFd = ::open(other, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    TWCleanupRun run(TWCleanupAction::moveToFolder, false, trash);
-    run.setDestination(destinationFd, other);
-    TWCleanupSkip why = TWCleanupSkip::none;
-    run.run(group, [&](const TWCleanupOutcome& outcome) { why = outcome.why; });
-    ::close(destinationFd);
-    EXPECT_EQ(why, TWCleanupSkip::crossDevice);
+    const std::vector<TWCleanupOutcome> outcomes = moveIntoFolder(trash, path, other);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].why, TWCleanupSkip::crossDevice);
     EXPECT_EQ(readFile(path), std::string(100, 'x'));
 }
 
